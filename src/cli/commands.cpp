@@ -1,0 +1,70 @@
+#include "cli/commands.h"
+
+#include <ostream>
+
+#include "app/profile.h"
+#include "lang/text_table.h"
+
+namespace cli {
+
+namespace {
+
+int lang_template(std::span<const std::string_view> args, Io io) {
+    if (!args.empty()) {
+        io.err << "lang-template takes no arguments\n";
+        return kExitUsage;
+    }
+    io.out << core::lang::Lang_Template();
+    return io.out.good() ? kExitOk : kExitFailed;
+}
+
+void print_help(std::ostream& out) {
+    out << "Usage: configurator-cli COMMAND [ARGUMENTS]\n"
+        << "       configurator-cli --version | --help\n\n"
+        << "Headless front end of the " << core::app::kSoftwareCode << " configurator.\n\n"
+        << "Commands:\n";
+    for (const auto& c : Commands()) {
+        std::string line = "  " + std::string(c.name);
+        if (!c.usage.empty()) {
+            line += " " + std::string(c.usage);
+        }
+        out << line << "\n      " << c.summary << '\n';
+    }
+    out << "\nExit status: 0 success, 1 refused or failed, 2 bad usage.\n";
+}
+
+}  // namespace
+
+const std::vector<Command>& Commands() {
+    static const std::vector<Command> commands = {
+        {"lang-template", "",
+         "Write the built-in English text table to standard output as a language file.",
+         lang_template},
+    };
+    return commands;
+}
+
+int Run(std::span<const std::string_view> args, Io io) {
+    if (args.empty()) {
+        print_help(io.err);
+        return kExitUsage;
+    }
+    const auto first = args.front();
+    if (first == "--version") {
+        io.out << core::app::kSoftwareCode << ' ' << core::app::kProgramVersion << '\n';
+        return kExitOk;
+    }
+    if (first == "--help" || first == "-h") {
+        print_help(io.out);
+        return kExitOk;
+    }
+    for (const auto& c : Commands()) {
+        if (c.name == first) {
+            return c.run(args.subspan(1), io);
+        }
+    }
+    io.err << "configurator-cli: unknown command '" << first << "' (see --help)\n";
+    return kExitUsage;
+}
+
+}  // namespace cli

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string_view>
+
+namespace core::app {
+
+// The product profile of this build. One build serves one converter model.
+inline constexpr std::string_view kSoftwareCode = "SWX9M31";
+inline constexpr std::string_view kHardwareCode = "HDX9M31";
+inline constexpr std::string_view kModelCode = "X9M31";
+inline constexpr std::string_view kProductDescription = "PROFIBUS Slave / LoRaWAN - Converter";
+inline constexpr std::string_view kProgramVersion = "1.001";
+
+// The maker's web name, used in window titles, links and the update check.
+inline constexpr std::string_view kMakerWebName = "www.tolvex.example";
+
+// The wizard's caption (with its trailing blank).
+inline constexpr std::string_view kWindowTitleSuffix =
+    " - Configurator SWX9M31 PROFIBUS Slave / LoRaWAN ";
+
+}  // namespace core::app

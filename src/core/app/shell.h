@@ -1,0 +1,38 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "app/settings.h"
+#include "lang/text_table.h"
+
+namespace core::app {
+
+// The process-wide state of the shell: working folders, the values of the settings file,
+// the active project and the text table. One instance lives for the whole run.
+struct Shell {
+    Folders folders;
+    Settings settings;
+    // PROJECTS/<name> while a project is open, empty otherwise.
+    std::filesystem::path project_path;
+    lang::TextTable Text_Table;
+    // Device update choices that last for the run only.
+    int update_option = 0;
+    bool read_back = true;
+
+    bool Project_Open() const { return !project_path.empty(); }
+    // Entry n of the text table.
+    const std::string& Text(int n) const { return Text_Table[n]; }
+};
+
+// The start-up of the shell state, in the wizard's order: working folders, settings, text
+// table in the configured language, and the remembered project when its folder still exists.
+void Start_Shell(Shell& shell, const std::filesystem::path& app_dir);
+
+// Rebuilds the text table in the configured language (falls back to English).
+void Rebuild_Text_Table(Shell& shell);
+
+// Writes the settings file from the current values; empty string or the failure reason.
+std::string Save_Shell_Settings(const Shell& shell);
+
+}  // namespace core::app

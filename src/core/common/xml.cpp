@@ -1,0 +1,52 @@
+#include "common/xml.h"
+
+#include <sstream>
+
+#include "common/atomic_file.h"
+
+namespace core::xml {
+
+bool Load(pugi::xml_document& doc, const std::filesystem::path& file) {
+    doc.reset();
+    const auto result = doc.load_file(file.c_str());
+    if (!result) {
+        doc.reset();
+        return false;
+    }
+    return true;
+}
+
+pugi::xml_node Root(const pugi::xml_document& doc) {
+    return doc.first_child();
+}
+
+std::string Child_Text(pugi::xml_node from, std::initializer_list<std::string_view> path,
+                       std::string_view fallback) {
+    pugi::xml_node node = from;
+    for (auto name : path) {
+        node = node.child(std::string(name).c_str());
+        if (!node) {
+            return std::string(fallback);
+        }
+    }
+    return node.text().get();
+}
+
+std::string Serialize(const pugi::xml_document& doc, std::string_view version) {
+    pugi::xml_document out;
+    out.append_copy(Root(doc));
+    if (!version.empty()) {
+        out.append_child(pugi::node_comment)
+            .set_value(("SW_VERSION = " + std::string(version)).c_str());
+    }
+    std::ostringstream text;
+    out.save(text, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
+    return text.str();
+}
+
+std::string Save(const pugi::xml_document& doc, const std::filesystem::path& file,
+                 std::string_view version) {
+    return Write_File_Atomic(file, Serialize(doc, version));
+}
+
+}  // namespace core::xml

@@ -1,0 +1,263 @@
+#include "app/tfbrackwellefirmware.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+#include <algorithm>
+#include <iostream>
+
+#include "app/profile.h"
+#include "app/wizard_layout.h"
+#include "common/window_style.h"
+
+namespace gui {
+
+namespace {
+
+constexpr int kUpdateFirstInterval = 60'000;
+
+QString qs(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+QLabel* make_label(QWidget* parent, const char* name, int left, int top) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->move(left, top);
+    return label;
+}
+
+}  // namespace
+
+TFBrackwelleFirmWare::TFBrackwelleFirmWare(AppContext& ctx, QWidget* parent)
+    : QWidget(parent), ctx_(ctx) {
+    setObjectName(QStringLiteral("TFBrackwelleFirmWare"));
+    FormCreate();
+}
+
+void TFBrackwelleFirmWare::FormCreate() {
+    // The text table starts empty; the shell fills it once the settings are read.
+    ctx_.shell.Text_Table.Clear();
+    Apply_Window_Style(this);
+    Lay_Out_Header();
+    Create_Step_Buttons();
+    Apply_Profile();
+
+    core::app::Start_Shell(ctx_.shell, ctx_.app_dir);
+    Update_Timer_Enabled();
+
+    setWindowTitle(qs(core::app::kMakerWebName) + qs(core::app::kWindowTitleSuffix));
+    L_SW_Code_->setText(qs(core::app::kSoftwareCode));
+    L_SW_Desc_->setText(qs(core::app::kProductDescription));
+    L_SW_Code_->adjustSize();
+    L_SW_Desc_->adjustSize();
+    Set_Lang();
+}
+
+void TFBrackwelleFirmWare::Lay_Out_Header() {
+    L_SW_Code_ = make_label(this, "L_SW_Code", 16, 8);
+    QFont code_font = font();
+    code_font.setPointSize(24);
+    L_SW_Code_->setFont(code_font);
+    L_SW_Code_->setStyleSheet(QStringLiteral("color: grey;"));
+
+    L_SW_Desc_ = make_label(this, "L_SW_Desc", 16, 42);
+    QFont bold = font();
+    bold.setBold(true);
+    L_SW_Desc_->setFont(bold);
+    L_SW_Desc_->setStyleSheet(QStringLiteral("color: grey;"));
+
+    LL_Update_ = make_label(this, "LL_Update", 208, 19);
+    LL_Update_->setTextFormat(Qt::RichText);
+    LL_Update_->hide();
+
+    auto icon_button = [this](const char* name, int left, QStyle::StandardPixmap pixmap) {
+        auto* b = new QPushButton(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setGeometry(left, 8, 50, 50);
+        b->setIcon(style()->standardIcon(pixmap));
+        b->setIconSize(QSize(32, 32));
+        connect(b, &QPushButton::clicked, this, [this, b] { Btn_Click(b); });
+        return b;
+    };
+    Btn_Info_ = icon_button("Btn_Info", 516, QStyle::SP_MessageBoxInformation);
+    Btn_Opz_ = icon_button("Btn_Opz", 574, QStyle::SP_FileDialogDetailedView);
+    Btn_Close_ = icon_button("Btn_Close", 632, QStyle::SP_DialogCloseButton);
+
+    L_Begin_ = make_label(this, "L_Begin", 16, 84);
+    L_Begin_->setFont(bold);
+
+    Shape2_ = new QFrame(this);
+    Shape2_->setObjectName(QStringLiteral("Shape2"));
+    Shape2_->setGeometry(80, 70, 348, 36);
+    Shape2_->setStyleSheet(QStringLiteral("QFrame#Shape2 { border: 1px solid silver; }"));
+    L_Name_Conf_ = make_label(this, "L_Name_Conf", 87, 75);
+    L_Name_Conf_L2_ = make_label(this, "L_Name_Conf_L2", 87, 88);
+
+    for (int n = 1; n <= wizard::kStepLabelCount; ++n) {
+        auto* label = make_label(this, ("L_Step_" + std::to_string(n)).c_str(), 16,
+                                 wizard::kStepLabelTop + wizard::kStepPitch * (n - 1));
+        label->setFont(bold);
+        label->hide();
+        step_labels_.append(label);
+    }
+
+    L_Tolvex_ = make_label(this, "L_Tolvex", 565, 392);
+    L_Tolvex_->setFont(bold);
+    L_Tolvex_->setStyleSheet(QStringLiteral("color: blue;"));
+    L_Tolvex_->setCursor(Qt::PointingHandCursor);
+    L_Tolvex_->setText(qs(core::app::kMakerWebName));
+    L_Tolvex_->adjustSize();
+    L_Tolvex_->hide();
+
+    Shape1_ = new QFrame(this);
+    Shape1_->setObjectName(QStringLiteral("Shape1"));
+    Shape1_->setFrameShape(QFrame::HLine);
+    Shape1_->setFrameShadow(QFrame::Plain);
+
+    timer_update_ = new QTimer(this);
+    timer_update_->setObjectName(QStringLiteral("Timer_Update"));
+    timer_update_->setInterval(kUpdateFirstInterval);
+}
+
+void TFBrackwelleFirmWare::Create_Step_Buttons() {
+    for (const auto& def : wizard::kStepButtons) {
+        auto* b = new QPushButton(this);
+        const QString name = qs(def.name);
+        b->setObjectName(name);
+        b->setGeometry(def.left, def.top, wizard::kStepButtonWidth, wizard::kStepButtonHeight);
+        b->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+        if (def.caption == wizard::kNoText) {
+            b->setText(qs(def.design_caption));
+        }
+        // Hidden and disabled until the profile shows it: a hidden step is never reachable.
+        b->hide();
+        b->setEnabled(false);
+        connect(b, &QPushButton::clicked, this, [this, b] { Btn_Click(b); });
+        buttons_.insert(name, b);
+    }
+}
+
+void TFBrackwelleFirmWare::Apply_Profile() {
+    const auto& profile = wizard::kActiveProfile;
+    for (int n = 0; n < profile.step_count; ++n) {
+        step_labels_[n]->show();
+    }
+    L_Tolvex_->move(565, step_labels_[profile.step_count - 1]->y());
+    L_Tolvex_->show();
+    for (const auto& place : profile.shown) {
+        QPushButton* b = buttons_.value(qs(place.name));
+        b->move(place.left, place.top);
+        b->setEnabled(true);
+        b->show();
+    }
+    const int last_top = buttons_.value(qs(wizard::kLastStepButton))->y();
+    Shape1_->setGeometry(10, last_top + 51, 674, 1);
+    setFixedSize(wizard::kClientWidth, last_top + 152);
+}
+
+void TFBrackwelleFirmWare::Update_Timer_Enabled() {
+    const auto& s = ctx_.shell.settings;
+    if (s.enable_internet && s.enable_update) {
+        timer_update_->start();
+    } else {
+        timer_update_->stop();
+    }
+}
+
+void TFBrackwelleFirmWare::Set_Lang() {
+    for (const auto& def : wizard::kStepButtons) {
+        QPushButton* b = buttons_.value(qs(def.name));
+        if (def.caption != wizard::kNoText) {
+            b->setText(ctx_.Text(def.caption));
+        }
+        if (def.hint != wizard::kNoText) {
+            b->setToolTip(ctx_.Text(def.hint));
+        }
+    }
+    L_Begin_->setText(ctx_.Text(0));
+    for (int n = 0; n < step_labels_.size(); ++n) {
+        step_labels_[n]->setText(ctx_.Text(n + 1));
+        step_labels_[n]->adjustSize();
+    }
+    Btn_Info_->setToolTip(ctx_.Text(12));
+    Btn_Opz_->setToolTip(ctx_.Text(13));
+    Btn_Close_->setToolTip(ctx_.Text(14));
+
+    if (ctx_.shell.Project_Open()) {
+        L_Name_Conf_->setText(ctx_.Text(11));
+        L_Name_Conf_L2_->setText(QString::fromStdString(ctx_.shell.settings.projectname));
+    } else {
+        L_Name_Conf_->setText(ctx_.Text(9));
+        L_Name_Conf_L2_->setText(ctx_.Text(10));
+    }
+    for (auto* label : {L_Begin_, L_Name_Conf_, L_Name_Conf_L2_}) {
+        label->adjustSize();
+    }
+}
+
+void TFBrackwelleFirmWare::Change_Language() {
+    if (change_language_) {
+        change_language_();
+    } else {
+        Set_Lang();
+    }
+}
+
+void TFBrackwelleFirmWare::Set_Step_Action(const QString& button, std::function<void()> action) {
+    step_actions_.insert(button, std::move(action));
+}
+
+QPushButton* TFBrackwelleFirmWare::Step_Button(const QString& name) const {
+    return buttons_.value(name);
+}
+
+void TFBrackwelleFirmWare::Btn_Click(QPushButton* button) {
+    if (button == nullptr || button->isHidden() || !button->isEnabled()) {
+        return;
+    }
+    const QString name = button->objectName();
+    if (button == Btn_Close_) {
+        close();
+        return;
+    }
+    if (button == Btn_Opz_) {
+        if (options_action_ && options_action_()) {
+            Save_Setting();
+            Update_Timer_Enabled();
+        }
+        return;
+    }
+    const bool projectless =
+        button == Btn_Info_ ||
+        std::any_of(wizard::kProjectlessSteps.begin(), wizard::kProjectlessSteps.end(),
+                    [&](std::string_view n) { return qs(n) == name; });
+    if (!projectless && !ctx_.shell.Project_Open()) {
+        ctx_.dialogs.Message(this, MsgKind::Error, ctx_.Text(18), MsgButtons::Ok);
+        return;
+    }
+    if (const auto it = step_actions_.constFind(name); it != step_actions_.constEnd()) {
+        it.value()();
+    }
+}
+
+void TFBrackwelleFirmWare::FormClose() {
+    Save_Setting();
+}
+
+void TFBrackwelleFirmWare::Save_Setting() {
+    const std::string failure = core::app::Save_Shell_Settings(ctx_.shell);
+    if (!failure.empty()) {
+        std::cerr << ctx_.shell.folders.Settings_File().string() << ": " << failure << '\n';
+    }
+}
+
+void TFBrackwelleFirmWare::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();
+}
+
+}  // namespace gui

@@ -1,0 +1,165 @@
+#include "app/windows.h"
+
+#include <functional>
+#include <map>
+
+#include "app/tfbrackwellefirmware.h"
+
+namespace gui {
+
+const std::vector<std::string_view> kCreationOrder = {
+    "TFBrackwelleFirmWare",
+    "TFNew_Project",
+    "TFOpenConf",
+    "TFAbout",
+    "TFSoftOptions",
+    "TFParGen",
+    "TFBoot",
+    "TFLoRa_Set_Access",
+    "TFBACnetAccess",
+    "TFImportEDEFile",
+    "TFBACnet_Eng_Unit",
+    "TFBACnetSlaveSetAccess",
+    "TFMeter_Bus",
+    "TFNewIDNode",
+    "TFInsertKeyWireless",
+    "TFModbusStartAdd_SD",
+    "TFScanDecode",
+    "TFScanModbusStart",
+    "TFSetAccess",
+    "TFModbus_TCP_Master_Set_Access",
+    "TFReceiveCAN",
+    "TFTransmitCAN",
+    "TFSet_PDO_Access",
+    "TFSet_SDO_Client_Access",
+    "TFSet_SDO_Server_Access",
+    "TFDefOffset",
+    "TFDNet",
+    "TFDMXDefVal",
+    "TFEtherNEtIP_EDS",
+    "TFEtherNetIP_Master_Access",
+    "TFReceiveJ1939",
+    "TFTransmitJ1939",
+    "TFKNXAccess",
+    "TFReceiveNMEA",
+    "TFTransmitNMEA",
+    "TFProfinetFileName",
+    "TFIEC_61850_Access",
+    "TFIEC61850_Variables",
+    "TFTLS_Server_Known_Cert",
+    "TFMQTT_Set_Topic",
+    "TFTopicTemplate",
+    "TFOPC_UA_Add_Server",
+    "TFOPC_UA_Client_Access",
+    "TFOPC_UA_Scan_Server",
+    "TFOPC_UA_Server_Access",
+    "TFS7_Protocol_Set_Access",
+    "TFSNMPManagerAccess",
+    "TFSNMP_Trap_Access",
+    "TFEtherNetIP_Data_Seg",
+};
+
+const std::vector<std::string_view> kChangeLanguageOrder = {
+    "TFBrackwelleFirmWare",
+    "TFNew_Project",
+    "TFOpenConf",
+    "TFSoftOptions",
+    "TFBoot",
+    "TFParGen",
+    "TFLoRa_Set_Access",
+    "TFBACnetAccess",
+    "TFImportEDEFile",
+    "TFBACnetSlaveSetAccess",
+    "TFBACnet_Eng_Unit",
+    "TFMeter_Bus",
+    "TFNewIDNode",
+    "TFSetAccess",
+    "TFModbus_TCP_Master_Set_Access",
+    "TFReceiveCAN",
+    "TFTransmitCAN",
+    "TFSet_PDO_Access",
+    "TFSet_SDO_Client_Access",
+    "TFSet_SDO_Server_Access",
+    "TFDNet",
+    "TFDefOffset",
+    "TFDMXDefVal",
+    "TFEtherNetIP_Master_Access",
+    "TFEtherNEtIP_EDS",
+    "TFEtherNetIP_Data_Seg",
+    "TFReceiveJ1939",
+    "TFTransmitJ1939",
+    "TFKNXAccess",
+    "TFReceiveNMEA",
+    "TFTransmitNMEA",
+    "TFIEC_61850_Access",
+    "TFProfinetFileName",
+    "TFTLS_Server_Known_Cert",
+    "TFIEC61850_Variables",
+    "TFMQTT_Set_Topic",
+    "TFTopicTemplate",
+    "TFOPC_UA_Client_Access",
+    "TFOPC_UA_Add_Server",
+    "TFOPC_UA_Scan_Server",
+    "TFOPC_UA_Server_Access",
+    "TFS7_Protocol_Set_Access",
+    "TFSNMPManagerAccess",
+    "TFSNMP_Trap_Access",
+};
+
+namespace {
+
+// A window of this build: how to create it (as a child dialog of the wizard) and how it
+// hooks itself into the wizard's steps.
+using Factory = std::function<QWidget*(AppContext&, TFBrackwelleFirmWare&)>;
+
+const std::map<std::string_view, Factory>& factories() {
+    static const std::map<std::string_view, Factory> table = {};
+    return table;
+}
+
+}  // namespace
+
+Windows::Windows(AppContext& ctx) : ctx_(ctx) {
+    wizard_ = std::make_unique<TFBrackwelleFirmWare>(ctx_);
+    windows_.push_back({kCreationOrder.front(), wizard_.get()});
+    for (auto name : kCreationOrder) {
+        const auto it = factories().find(name);
+        if (it != factories().end()) {
+            windows_.push_back({name, it->second(ctx_, *wizard_)});
+        }
+    }
+    wizard_->Set_Change_Language([this] { Change_Language(); });
+}
+
+Windows::~Windows() = default;
+
+TFBrackwelleFirmWare* Windows::Wizard() const {
+    return wizard_.get();
+}
+
+QWidget* Windows::Find(std::string_view class_name) const {
+    for (const auto& e : windows_) {
+        if (e.name == class_name) {
+            return e.window;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<std::string_view> Windows::Created() const {
+    std::vector<std::string_view> names;
+    for (const auto& e : windows_) {
+        names.push_back(e.name);
+    }
+    return names;
+}
+
+void Windows::Change_Language() {
+    for (auto name : kChangeLanguageOrder) {
+        if (auto* lang = dynamic_cast<LangWindow*>(Find(name))) {
+            lang->Set_Lang();
+        }
+    }
+}
+
+}  // namespace gui

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <filesystem>
+
+#include "app/shell.h"
+#include "common/dialogs.h"
+
+namespace gui {
+
+// What every window is given: the shell state and the dialogs.
+struct AppContext {
+    core::app::Shell& shell;
+    Dialogs& dialogs;
+    // The application folder: the folder of the running executable, or a test's folder.
+    std::filesystem::path app_dir;
+
+    // Entry n of the text table as a QString.
+    QString Text(int n) const { return QString::fromStdString(shell.Text(n)); }
+};
+
+// A window whose texts come from the text table.
+class LangWindow {
+public:
+    virtual ~LangWindow() = default;
+    virtual void Set_Lang() = 0;
+};
+
+}  // namespace gui

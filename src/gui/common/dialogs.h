@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace gui {
+
+enum class MsgKind { Error, Warning, Information, Confirmation };
+enum class MsgButtons { Ok, YesNo, YesNoCancel };
+enum class MsgAnswer { Ok, Yes, No, Cancel };
+
+// Every message box and file dialog of the windows goes through this interface: the
+// application fills it with the real Qt dialogs, tests with scripted answers.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    virtual MsgAnswer Message(QWidget* parent, MsgKind kind, const QString& text,
+                              MsgButtons buttons) = 0;
+    // `filter` uses the "Description (*.ext)|*.ext" form; an empty result means cancelled.
+    virtual QString Save_File_Name(QWidget* parent, const QString& folder,
+                                   const QString& filter) = 0;
+    virtual QString Open_File_Name(QWidget* parent, const QString& folder,
+                                   const QString& filter) = 0;
+};
+
+// The real dialogs.
+class QtDialogs final : public Dialogs {
+public:
+    MsgAnswer Message(QWidget* parent, MsgKind kind, const QString& text,
+                      MsgButtons buttons) override;
+    QString Save_File_Name(QWidget* parent, const QString& folder, const QString& filter) override;
+    QString Open_File_Name(QWidget* parent, const QString& folder, const QString& filter) override;
+};
+
+// "Description (*.ext)|*.ext|..." to the ";;"-separated form of the Qt file dialogs.
+QString Qt_Filter(const QString& filter);
+
+}  // namespace gui

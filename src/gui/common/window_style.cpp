@@ -1,0 +1,22 @@
+#include "common/window_style.h"
+
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+#include <QWidget>
+
+namespace gui {
+
+void Apply_Window_Style(QWidget* window) {
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, QColor(248, 247, 237));
+    window->setPalette(palette);
+    window->setAutoFillBackground(true);
+
+    QFont font(QStringLiteral("Verdana"));
+    font.setPointSize(8);
+    font.setStyleHint(QFont::SansSerif);
+    window->setFont(font);
+}
+
+}  // namespace gui

@@ -1,0 +1,11 @@
+#pragma once
+
+class QWidget;
+
+namespace gui {
+
+// The look shared by the windows: background RGB 248, 247, 237 and Verdana 8 point, falling
+// back to a sans-serif font the system has.
+void Apply_Window_Style(QWidget* window);
+
+}  // namespace gui

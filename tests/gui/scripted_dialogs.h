@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "common/dialogs.h"
+
+namespace test {
+
+// Dialogs for tests: records every message and answers from a script (default: OK/Yes).
+class ScriptedDialogs final : public gui::Dialogs {
+public:
+    struct Shown {
+        gui::MsgKind kind;
+        QString text;
+        gui::MsgButtons buttons;
+    };
+
+    QList<Shown> messages;
+    QList<gui::MsgAnswer> answers;
+    QStringList file_names;
+
+    gui::MsgAnswer Message(QWidget*, gui::MsgKind kind, const QString& text,
+                           gui::MsgButtons buttons) override {
+        messages.append({kind, text, buttons});
+        if (!answers.isEmpty()) {
+            return answers.takeFirst();
+        }
+        return buttons == gui::MsgButtons::Ok ? gui::MsgAnswer::Ok : gui::MsgAnswer::Yes;
+    }
+    QString Save_File_Name(QWidget*, const QString&, const QString&) override {
+        return file_names.isEmpty() ? QString() : file_names.takeFirst();
+    }
+    QString Open_File_Name(QWidget*, const QString&, const QString&) override {
+        return file_names.isEmpty() ? QString() : file_names.takeFirst();
+    }
+};
+
+}  // namespace test
