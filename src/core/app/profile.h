@@ -11,8 +11,10 @@ inline constexpr std::string_view kModelCode = "X9M31";
 inline constexpr std::string_view kProductDescription = "PROFIBUS Slave / LoRaWAN - Converter";
 inline constexpr std::string_view kProgramVersion = "1.001";
 
-// The maker's web name, used in window titles, links and the update check.
+// The maker's web name, used in window titles, links and the update check, and the maker's
+// name as the wizard's link label shows it.
 inline constexpr std::string_view kMakerWebName = "www.tolvex.example";
+inline constexpr std::string_view kMakerName = "Tolvex";
 
 // The wizard's caption (with its trailing blank).
 inline constexpr std::string_view kWindowTitleSuffix =

@@ -109,7 +109,7 @@ void TFBrackwelleFirmWare::Lay_Out_Header() {
     L_Tolvex_->setFont(bold);
     L_Tolvex_->setStyleSheet(QStringLiteral("color: blue;"));
     L_Tolvex_->setCursor(Qt::PointingHandCursor);
-    L_Tolvex_->setText(qs(core::app::kMakerWebName));
+    L_Tolvex_->setText(qs(core::app::kMakerName));
     L_Tolvex_->adjustSize();
     L_Tolvex_->hide();
 
