@@ -20,6 +20,7 @@ public:
     QList<Shown> messages;
     QList<gui::MsgAnswer> answers;
     QStringList file_names;
+    QStringList opened_urls;
 
     gui::MsgAnswer Message(QWidget*, gui::MsgKind kind, const QString& text,
                            gui::MsgButtons buttons) override {
@@ -35,6 +36,7 @@ public:
     QString Open_File_Name(QWidget*, const QString&, const QString&) override {
         return file_names.isEmpty() ? QString() : file_names.takeFirst();
     }
+    void Open_Url(const QString& url) override { opened_urls.append(url); }
 };
 
 }  // namespace test

@@ -4,29 +4,13 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/shell.h"
-#include "app/tfbrackwellefirmware.h"
-#include "app/windows.h"
 #include "app/wizard_layout.h"
-#include "scripted_dialogs.h"
+#include "started_app.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-// A whole start-up in a temporary application folder.
-struct Started {
-    explicit Started(const std::filesystem::path& app_dir)
-        : ctx{shell, dialogs, app_dir}, windows(ctx) {}
-    core::app::Shell shell;
-    test::ScriptedDialogs dialogs;
-    gui::AppContext ctx;
-    gui::Windows windows;
-
-    gui::TFBrackwelleFirmWare* wizard() const { return windows.Wizard(); }
-    QString label(const char* name) const {
-        return wizard()->findChild<QLabel*>(QString::fromLatin1(name))->text();
-    }
-};
+using Started = test::StartedApp;
 
 const char* kShown[] = {"Btn_New",          "Btn_Open",     "Btn_Prm_Gen", "Btn_LoRaWAN_Access",
                         "Btn_PROFIBUS_GSD", "Btn_CreateBin"};

@@ -10,6 +10,7 @@ inline constexpr std::string_view kHardwareCode = "HDX9M31";
 inline constexpr std::string_view kModelCode = "X9M31";
 inline constexpr std::string_view kProductDescription = "PROFIBUS Slave / LoRaWAN - Converter";
 inline constexpr std::string_view kProgramVersion = "1.001";
+inline constexpr std::string_view kDocumentCode = "DIR9I31";
 
 // The maker's web name, used in window titles, links and the update check, and the maker's
 // name as the wizard's link label shows it.

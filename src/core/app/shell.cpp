@@ -25,6 +25,16 @@ void Start_Shell(Shell& shell, const fs::path& app_dir) {
     if (Is_Plain_File_Name(name) && fs::is_directory(shell.folders.projects / name, ec)) {
         shell.project_path = shell.folders.projects / name;
     }
+    shell.files.Set_Files(shell.project_path);
+}
+
+void Activate_Project(Shell& shell, std::string_view name) {
+    if (!Is_Plain_File_Name(name)) {
+        name = {};
+    }
+    shell.settings.projectname = name;
+    shell.project_path = name.empty() ? fs::path() : shell.folders.projects / name;
+    shell.files.Set_Files(shell.project_path);
 }
 
 void Rebuild_Text_Table(Shell& shell) {

@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
+#include "app/project.h"
 #include "app/settings.h"
 #include "lang/text_table.h"
 
@@ -15,6 +17,7 @@ struct Shell {
     Settings settings;
     // PROJECTS/<name> while a project is open, empty otherwise.
     std::filesystem::path project_path;
+    ProjectFiles files;
     lang::TextTable Text_Table;
     // Device update choices that last for the run only.
     int update_option = 0;
@@ -28,6 +31,10 @@ struct Shell {
 // The start-up of the shell state, in the wizard's order: working folders, settings, text
 // table in the configured language, and the remembered project when its folder still exists.
 void Start_Shell(Shell& shell, const std::filesystem::path& app_dir);
+
+// Makes PROJECTS/<name> the active project, or leaves no project open for an empty name,
+// and recomputes the project file paths.
+void Activate_Project(Shell& shell, std::string_view name);
 
 // Rebuilds the text table in the configured language (falls back to English).
 void Rebuild_Text_Table(Shell& shell);

@@ -10,7 +10,10 @@
 #include <iostream>
 
 #include "app/profile.h"
+#include "app/update_check.h"
 #include "app/wizard_layout.h"
+#include "common/click_label.h"
+#include "common/update_client.h"
 #include "common/window_style.h"
 
 namespace gui {
@@ -18,6 +21,7 @@ namespace gui {
 namespace {
 
 constexpr int kUpdateFirstInterval = 60'000;
+constexpr int kUpdateInterval = 7'200'000;
 
 QString qs(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
@@ -73,6 +77,8 @@ void TFBrackwelleFirmWare::Lay_Out_Header() {
     LL_Update_ = make_label(this, "LL_Update", 208, 19);
     LL_Update_->setTextFormat(Qt::RichText);
     LL_Update_->hide();
+    connect(LL_Update_, &QLabel::linkActivated, this,
+            [this](const QString& url) { ctx_.dialogs.Open_Url(url); });
 
     auto icon_button = [this](const char* name, int left, QStyle::StandardPixmap pixmap) {
         auto* b = new QPushButton(this);
@@ -105,7 +111,11 @@ void TFBrackwelleFirmWare::Lay_Out_Header() {
         step_labels_.append(label);
     }
 
-    L_Tolvex_ = make_label(this, "L_Tolvex", 565, 392);
+    auto* tolvex = new ClickLabel(this);
+    tolvex->setObjectName(QStringLiteral("L_Tolvex"));
+    tolvex->move(565, 392);
+    tolvex->On_Click([this] { L_TolvexClick(); });
+    L_Tolvex_ = tolvex;
     L_Tolvex_->setFont(bold);
     L_Tolvex_->setStyleSheet(QStringLiteral("color: blue;"));
     L_Tolvex_->setCursor(Qt::PointingHandCursor);
@@ -121,6 +131,7 @@ void TFBrackwelleFirmWare::Lay_Out_Header() {
     timer_update_ = new QTimer(this);
     timer_update_->setObjectName(QStringLiteral("Timer_Update"));
     timer_update_->setInterval(kUpdateFirstInterval);
+    connect(timer_update_, &QTimer::timeout, this, [this] { Timer_UpdateTimer(); });
 }
 
 void TFBrackwelleFirmWare::Create_Step_Buttons() {
@@ -166,6 +177,27 @@ void TFBrackwelleFirmWare::Update_Timer_Enabled() {
     } else {
         timer_update_->stop();
     }
+}
+
+void TFBrackwelleFirmWare::Timer_UpdateTimer() {
+    timer_update_->stop();
+    if (Check_Version(ctx_)) {
+        const QString url =
+            qs(core::app::Download_Url(ctx_.web_host.toStdString(), core::app::kHardwareCode));
+        LL_Update_->setText(QStringLiteral("<a href=\"%1\">%2</a>")
+                                .arg(url.toHtmlEscaped(), ctx_.Text(19).toHtmlEscaped()));
+        LL_Update_->adjustSize();
+        LL_Update_->show();
+    } else {
+        LL_Update_->hide();
+    }
+    timer_update_->setInterval(kUpdateInterval);
+    timer_update_->start();
+}
+
+void TFBrackwelleFirmWare::L_TolvexClick() {
+    ctx_.dialogs.Open_Url(
+        qs(core::app::Home_Url(ctx_.web_host.toStdString(), core::app::kSoftwareCode)));
 }
 
 void TFBrackwelleFirmWare::Set_Lang() {

@@ -35,6 +35,8 @@ public:
     void Btn_Click(QPushButton* button);
 
     QPushButton* Step_Button(const QString& name) const;
+    void Timer_UpdateTimer();
+    void L_TolvexClick();
     QTimer* Timer_Update() const { return timer_update_; }
 
 protected:

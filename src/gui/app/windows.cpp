@@ -3,7 +3,11 @@
 #include <functional>
 #include <map>
 
+#include "app/tfabout.h"
 #include "app/tfbrackwellefirmware.h"
+#include "app/tfnew_project.h"
+#include "app/tfopenconf.h"
+#include "app/tfsoftoptions.h"
 
 namespace gui {
 
@@ -113,7 +117,42 @@ namespace {
 using Factory = std::function<QWidget*(AppContext&, TFBrackwelleFirmWare&)>;
 
 const std::map<std::string_view, Factory>& factories() {
-    static const std::map<std::string_view, Factory> table = {};
+    static const std::map<std::string_view, Factory> table = {
+        {"TFNew_Project",
+         [](AppContext& ctx, TFBrackwelleFirmWare& wizard) {
+             auto* w = new TFNew_Project(ctx, &wizard);
+             wizard.Set_Step_Action(QStringLiteral("Btn_New"), [w, &wizard] {
+                 if (w->exec() == QDialog::Accepted) {
+                     wizard.Set_Lang();
+                 }
+             });
+             return w;
+         }},
+        {"TFOpenConf",
+         [](AppContext& ctx, TFBrackwelleFirmWare& wizard) {
+             auto* w = new TFOpenConf(ctx, &wizard);
+             wizard.Set_Step_Action(QStringLiteral("Btn_Open"), [w, &ctx, &wizard] {
+                 if (w->exec() == QDialog::Accepted) {
+                     Open_Project(ctx, w->Name_Conf());
+                     wizard.Set_Lang();
+                 }
+             });
+             return w;
+         }},
+        {"TFAbout",
+         [](AppContext& ctx, TFBrackwelleFirmWare& wizard) {
+             auto* w = new TFAbout(ctx, &wizard);
+             wizard.Set_Step_Action(QStringLiteral("Btn_Info"), [w] { w->exec(); });
+             return w;
+         }},
+        {"TFSoftOptions",
+         [](AppContext& ctx, TFBrackwelleFirmWare& wizard) {
+             auto* w = new TFSoftOptions(
+                 ctx, [&wizard] { wizard.Change_Language(); }, &wizard);
+             wizard.Set_Options_Action([w] { return w->exec() == QDialog::Accepted; });
+             return w;
+         }},
+    };
     return table;
 }
 

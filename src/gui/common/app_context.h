@@ -3,6 +3,7 @@
 #include <QString>
 #include <filesystem>
 
+#include "app/profile.h"
 #include "app/shell.h"
 #include "common/dialogs.h"
 
@@ -14,6 +15,10 @@ struct AppContext {
     Dialogs& dialogs;
     // The application folder: the folder of the running executable, or a test's folder.
     std::filesystem::path app_dir;
+    // Where the update check asks; tests point it at a server of their own.
+    QString web_host = QString::fromUtf8(core::app::kMakerWebName.data(),
+                                         static_cast<qsizetype>(core::app::kMakerWebName.size()));
+    quint16 web_port = 80;
 
     // Entry n of the text table as a QString.
     QString Text(int n) const { return QString::fromStdString(shell.Text(n)); }

@@ -1,8 +1,10 @@
 #include "common/dialogs.h"
 
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStringList>
+#include <QUrl>
 
 namespace gui {
 
@@ -71,6 +73,10 @@ QString QtDialogs::Save_File_Name(QWidget* parent, const QString& folder, const 
 
 QString QtDialogs::Open_File_Name(QWidget* parent, const QString& folder, const QString& filter) {
     return QFileDialog::getOpenFileName(parent, QString(), folder, Qt_Filter(filter));
+}
+
+void QtDialogs::Open_Url(const QString& url) {
+    QDesktopServices::openUrl(QUrl(url));
 }
 
 QString Qt_Filter(const QString& filter) {

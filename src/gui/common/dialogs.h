@@ -23,6 +23,8 @@ public:
                                    const QString& filter) = 0;
     virtual QString Open_File_Name(QWidget* parent, const QString& folder,
                                    const QString& filter) = 0;
+    // Opens a web link in the desktop's browser.
+    virtual void Open_Url(const QString& url) = 0;
 };
 
 // The real dialogs.
@@ -32,6 +34,7 @@ public:
                       MsgButtons buttons) override;
     QString Save_File_Name(QWidget* parent, const QString& folder, const QString& filter) override;
     QString Open_File_Name(QWidget* parent, const QString& folder, const QString& filter) override;
+    void Open_Url(const QString& url) override;
 };
 
 // "Description (*.ext)|*.ext|..." to the ";;"-separated form of the Qt file dialogs.

@@ -1,0 +1,37 @@
+#include "common/title_panel.h"
+
+#include <QFrame>
+#include <QLabel>
+
+#include "app/profile.h"
+
+namespace gui {
+
+TitlePanel Add_Title_Panel(QWidget* window, int width) {
+    auto* panel = new QFrame(window);
+    panel->setObjectName(QStringLiteral("P_Title"));
+    panel->setGeometry(0, 0, width, kTitlePanelHeight);
+    panel->setStyleSheet(QStringLiteral("QFrame#P_Title { background: white; }"));
+
+    auto* code = new QLabel(panel);
+    code->setObjectName(QStringLiteral("L_SW_Code"));
+    QFont code_font = window->font();
+    code_font.setPointSize(14);
+    code_font.setBold(true);
+    code->setFont(code_font);
+    code->setStyleSheet(QStringLiteral("color: grey;"));
+    code->setText(QString::fromUtf8(core::app::kSoftwareCode.data(),
+                                    static_cast<qsizetype>(core::app::kSoftwareCode.size())));
+    code->move(8, 4);
+    code->adjustSize();
+
+    auto* desc = new QLabel(panel);
+    desc->setObjectName(QStringLiteral("L_SW_Desc"));
+    QFont bold = window->font();
+    bold.setBold(true);
+    desc->setFont(bold);
+    desc->setGeometry(8, 30, width - 16, 16);
+    return {code, desc};
+}
+
+}  // namespace gui
