@@ -54,7 +54,7 @@ fuzz: deps
 	done
 
 bench: build
-	$(BUILD)/bench/startup_bench
+	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b || exit 1; done
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/project.h"
+#include "app/rule_table.h"
 #include "app/settings.h"
 #include "lang/text_table.h"
 
@@ -19,6 +20,8 @@ struct Shell {
     std::filesystem::path project_path;
     ProjectFiles files;
     lang::TextTable Text_Table;
+    // The row clipboard every grid editor shares.
+    RowClipboard clipboard;
     // Device update choices that last for the run only.
     int update_option = 0;
     bool read_back = true;

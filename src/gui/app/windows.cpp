@@ -8,6 +8,7 @@
 #include "app/tfnew_project.h"
 #include "app/tfopenconf.h"
 #include "app/tfsoftoptions.h"
+#include "lorawan/tflora_set_access.h"
 
 namespace gui {
 
@@ -143,6 +144,12 @@ const std::map<std::string_view, Factory>& factories() {
          [](AppContext& ctx, TFBrackwelleFirmWare& wizard) {
              auto* w = new TFAbout(ctx, &wizard);
              wizard.Set_Step_Action(QStringLiteral("Btn_Info"), [w] { w->exec(); });
+             return w;
+         }},
+        {"TFLoRa_Set_Access",
+         [](AppContext& ctx, TFBrackwelleFirmWare& wizard) {
+             auto* w = new TFLoRa_Set_Access(ctx, &wizard);
+             wizard.Set_Step_Action(QStringLiteral("Btn_LoRaWAN_Access"), [w] { w->exec(); });
              return w;
          }},
         {"TFSoftOptions",

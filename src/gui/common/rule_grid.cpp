@@ -1,0 +1,216 @@
+#include "common/rule_grid.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+
+namespace gui {
+
+using core::app::CellKind;
+
+namespace {
+
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+}  // namespace
+
+RuleTableModel::RuleTableModel(AppContext& ctx, core::app::RuleTable& table, QObject* parent)
+    : QAbstractTableModel(parent), ctx_(ctx), table_(table) {}
+
+const core::app::ColumnSchema& RuleTableModel::column(int c) const {
+    return table_.Schema().columns[static_cast<std::size_t>(c)];
+}
+
+int RuleTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : table_.Rows() - 1;
+}
+
+int RuleTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : table_.Cols();
+}
+
+QVariant RuleTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) {
+        return {};
+    }
+    const int c = index.column();
+    const int r = index.row() + 1;
+    const bool check = column(c).kind == CellKind::CheckBox;
+    switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return check ? QVariant() : QVariant(qs(table_.Cell(c, r)));
+        case Qt::CheckStateRole:
+            return check ? QVariant(table_.Checked(c, r) ? Qt::Checked : Qt::Unchecked)
+                         : QVariant();
+        case Qt::BackgroundRole:
+            return c == 0 ? QVariant(QColor(240, 240, 240)) : QVariant();
+        default:
+            return {};
+    }
+}
+
+bool RuleTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || index.column() == 0) {
+        return false;
+    }
+    const int c = index.column();
+    const int r = index.row() + 1;
+    if (role == Qt::CheckStateRole && column(c).kind == CellKind::CheckBox) {
+        table_.Set_Cell(c, r, value.toInt() == Qt::Checked ? "Y" : "N");
+    } else if (role == Qt::EditRole) {
+        table_.Set_Cell(c, r, value.toString().toStdString());
+    } else {
+        return false;
+    }
+    emit dataChanged(index, index, {role});
+    return true;
+}
+
+Qt::ItemFlags RuleTableModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) {
+        return Qt::NoItemFlags;
+    }
+    const int c = index.column();
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (c == 0 || table_.Read_Only(c, index.row() + 1)) {
+        return f;
+    }
+    return column(c).kind == CellKind::CheckBox ? f | Qt::ItemIsUserCheckable
+                                                : f | Qt::ItemIsEditable;
+}
+
+QVariant RuleTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= table_.Cols()) {
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    const auto& c = column(section);
+    if (role == Qt::DisplayRole) {
+        return c.header != core::app::kNoText
+                   ? ctx_.Text(c.header)
+                   : QString::fromUtf8(c.design_header.data(),
+                                       static_cast<qsizetype>(c.design_header.size()));
+    }
+    if (role == Qt::ToolTipRole && c.hint != core::app::kNoText) {
+        return ctx_.Text(c.hint);
+    }
+    return {};
+}
+
+void RuleTableModel::Reload() {
+    beginResetModel();
+    endResetModel();
+}
+
+void RuleTableModel::Retranslate() {
+    emit headerDataChanged(Qt::Horizontal, 0, table_.Cols() - 1);
+}
+
+QWidget* RuleGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) const {
+    const auto* model = static_cast<const RuleTableModel*>(index.model());
+    const auto& column = model->Table().Schema().columns[static_cast<std::size_t>(index.column())];
+    if (column.kind == CellKind::DropDown || column.kind == CellKind::EditableDropDown) {
+        auto* box = new QComboBox(parent);
+        box->setEditable(column.kind == CellKind::EditableDropDown);
+        for (const auto& item : column.items) {
+            box->addItem(qs(item));
+        }
+        return box;
+    }
+    return QStyledItemDelegate::createEditor(parent, option, index);
+}
+
+void RuleGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    if (auto* box = qobject_cast<QComboBox*>(editor)) {
+        const QString text = index.data(Qt::EditRole).toString();
+        const int at = box->findText(text);
+        if (box->isEditable()) {
+            box->setEditText(text);
+        }
+        box->setCurrentIndex(at);
+        return;
+    }
+    QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void RuleGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                    const QModelIndex& index) const {
+    if (auto* box = qobject_cast<QComboBox*>(editor)) {
+        model->setData(index, box->currentText(), Qt::EditRole);
+        return;
+    }
+    QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+RuleGrid::RuleGrid(AppContext& ctx, core::app::RuleTable& table, QWidget* parent)
+    : QTableView(parent), ctx_(ctx), model_(new RuleTableModel(ctx, table, this)) {
+    setObjectName(QString::fromUtf8(table.Schema().name.data(),
+                                    static_cast<qsizetype>(table.Schema().name.size())));
+    setModel(model_);
+    setItemDelegate(new RuleGridDelegate(this));
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(22);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    for (int c = 0; c < table.Cols(); ++c) {
+        setColumnWidth(c, table.Schema().columns[static_cast<std::size_t>(c)].width);
+    }
+    connect(this, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        if (index.column() == 0) {
+            // The whole row, whatever the view's own selection behaviour allows.
+            const QItemSelection row(model_->index(index.row(), 0),
+                                     model_->index(index.row(), model_->columnCount() - 1));
+            selectionModel()->select(row, QItemSelectionModel::ClearAndSelect);
+        }
+    });
+    connect(horizontalHeader(), &QHeaderView::sectionDoubleClicked, this, [this](int section) {
+        if (ctx_.shell.settings.Double_Click_Auto_Size) {
+            resizeColumnToContents(section);
+        }
+    });
+    Refresh();
+}
+
+int RuleGrid::Current_Row() const {
+    const QModelIndex index = currentIndex();
+    return index.isValid() ? index.row() + 1 : 1;
+}
+
+void RuleGrid::Set_Current_Cell(int col, int row) {
+    setCurrentIndex(model_->index(row - 1, col));
+}
+
+void RuleGrid::Refresh() {
+    model_->Reload();
+    for (int c = 0; c < Table().Cols(); ++c) {
+        setColumnHidden(c, Table().Hidden(c));
+    }
+}
+
+void RuleGrid::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || !ctx_.shell.settings.enable_jump_field_tables) {
+        QTableView::keyPressEvent(event);
+        return;
+    }
+    // Enter moves to the next cell, then to column 1 of the next row, wrapping to row 1.
+    event->accept();
+    const QModelIndex index = currentIndex();
+    if (!index.isValid() || index.column() == 0) {
+        return;
+    }
+    const int grid_row = index.row() + 1;
+    for (int c = index.column() + 1; c < Table().Cols(); ++c) {
+        if (!isColumnHidden(c)) {
+            Set_Current_Cell(c, grid_row);
+            return;
+        }
+    }
+    Set_Current_Cell(1, grid_row == Table().Rows() - 1 ? 1 : grid_row + 1);
+}
+
+}  // namespace gui

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "common/rule_editor.h"
+#include "lorawan/lorawan_rules.h"
+
+namespace gui {
+
+// Uplink and downlink rules of the LoRaWAN side, LoRaWAN_SetAccess.xml.
+class TFLoRa_Set_Access final : public RuleEditor {
+public:
+    TFLoRa_Set_Access(AppContext& ctx, QWidget* parent);
+
+    const core::lorawan::LoRaWANRules& Rules() const { return rules_; }
+
+protected:
+    void FormShow() override;
+    std::optional<RuleEditorFailure> Controllo_dati() override;
+    QString Save() override;
+
+private:
+    core::lorawan::LoRaWANRules rules_;
+};
+
+}  // namespace gui
