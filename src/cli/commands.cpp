@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "app/profile.h"
+#include "cli/cmd_mbus.h"
 #include "lang/text_table.h"
 
 namespace cli {
@@ -40,6 +41,11 @@ const std::vector<Command>& Commands() {
         {"lang-template", "",
          "Write the built-in English text table to standard output as a language file.",
          lang_template},
+        {"decode-mbus", "HEX", "Decode a wired M-Bus telegram (long frame) and write it as JSON.",
+         Decode_MBus},
+        {"decode-wmbus", "HEX [--key HEX] [--module telit|radiocrafts]",
+         "Decode a received wireless M-Bus datagram (RSSI byte last) and write it as JSON.",
+         Decode_WMBus},
     };
     return commands;
 }

@@ -1,0 +1,97 @@
+// M-Bus decoding speed: records per second over the wired sample frames, and wireless telegrams
+// decrypted (mode 5 and mode 7) and decoded per second.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "mbus/wired.h"
+#include "mbus/wireless.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes hex(std::string_view text) {
+    Bytes bytes;
+    int high = -1;
+    for (const char c : text) {
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                 : -1;
+        if (digit < 0) {
+            continue;
+        }
+        if (high < 0) {
+            high = digit;
+        } else {
+            bytes.push_back(static_cast<std::uint8_t>(high << 4 | digit));
+            high = -1;
+        }
+    }
+    return bytes;
+}
+
+std::vector<Bytes> wired_frames() {
+    std::vector<Bytes> frames;
+    for (const auto& entry : std::filesystem::directory_iterator(MBUS_WIRED_DIR)) {
+        if (entry.path().extension() == ".hex") {
+            std::ifstream in(entry.path(), std::ios::binary);
+            frames.push_back(hex(std::string(std::istreambuf_iterator<char>(in), {})));
+        }
+    }
+    return frames;
+}
+
+void BM_WiredRecords(benchmark::State& state) {
+    const auto frames = wired_frames();
+    std::int64_t records = 0;
+    for (auto _ : state) {
+        for (const auto& frame : frames) {
+            const auto decoded = core::mbus::Decode_Wired_Telegram(frame);
+            records += static_cast<std::int64_t>(decoded->slave.List_Var.size());
+            benchmark::DoNotOptimize(decoded);
+        }
+    }
+    state.counters["records/s"] =
+        benchmark::Counter(static_cast<double>(records), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_WiredRecords);
+
+// Own telegrams under the all-zero key (the same as the core tests use).
+constexpr const char* kMode5 =
+    "21442D2C7856341201078C20AC7AAC001005D80B76F43B1069B6761AE896B10ABE0D0050";
+constexpr const char* kMode7 =
+    "33442D2C7856341201078C2075900F002C250100000000000000000000007A7500100710FAD7A0A8E91969997F98"
+    "DE3BEAF635DB0050";
+
+void BM_WirelessDecrypted(benchmark::State& state, const char* telegram) {
+    using namespace core::mbus;
+    const Bytes datagram = hex(telegram);
+    wMBus_List list;
+    const auto now = std::chrono::system_clock::now();
+    Process_Datagram(list, datagram, TRadioModule::rmTelit, now);
+    list[0].Enable_Key = true;
+    std::int64_t telegrams = 0;
+    for (auto _ : state) {
+        Process_Datagram(list, datagram, TRadioModule::rmTelit, now);
+        if (list[0].Cripted) {
+            state.SkipWithError("telegram not decrypted");
+            break;
+        }
+        ++telegrams;
+    }
+    state.counters["telegrams/s"] =
+        benchmark::Counter(static_cast<double>(telegrams), benchmark::Counter::kIsRate);
+}
+BENCHMARK_CAPTURE(BM_WirelessDecrypted, mode5, kMode5);
+BENCHMARK_CAPTURE(BM_WirelessDecrypted, mode7, kMode7);
+
+}  // namespace
+
+BENCHMARK_MAIN();

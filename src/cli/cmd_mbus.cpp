@@ -1,0 +1,216 @@
+#include "cli/cmd_mbus.h"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "mbus/decoder.h"
+#include "mbus/wired.h"
+#include "mbus/wireless.h"
+
+namespace cli {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using namespace core::mbus;
+
+// Hex digits with any blanks or line ends between them; nullopt for anything else or an odd
+// number of digits.
+std::optional<std::vector<std::uint8_t>> parse_hex(std::string_view text) {
+    std::vector<std::uint8_t> bytes;
+    int high = -1;
+    for (const char c : text) {
+        int digit = -1;
+        if (c >= '0' && c <= '9') {
+            digit = c - '0';
+        } else if (c >= 'a' && c <= 'f') {
+            digit = c - 'a' + 10;
+        } else if (c >= 'A' && c <= 'F') {
+            digit = c - 'A' + 10;
+        } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            continue;
+        } else {
+            return std::nullopt;
+        }
+        if (high < 0) {
+            high = digit;
+        } else {
+            bytes.push_back(static_cast<std::uint8_t>(high << 4 | digit));
+            high = -1;
+        }
+    }
+    if (high >= 0) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+Json to_json(const TVariable_MBus& v) {
+    return {{"dato_A", v.dato_A},
+            {"dato_B", v.dato_B},
+            {"dimension", v.dimension},
+            {"function_fild", v.function_fild},
+            {"storage_number", v.storage_number},
+            {"tarif", v.tarif},
+            {"device", v.device},
+            {"type_data", v.type_data},
+            {"nbyte", v.nbyte},
+            {"numdife", v.numdife},
+            {"numvife", v.numvife},
+            {"vifvalue", v.vifvalue},
+            {"PrinVIFE", v.PrinVIFE},
+            {"casovif", v.casovif},
+            {"VIF", v.VIF},
+            {"VIFE", v.VIFE},
+            {"DIF", v.DIF},
+            {"DIFE", v.DIFE},
+            {"totdati", v.totdati},
+            {"VIF_ASCII", v.VIF_ASCII},
+            {"Type_Data_Vife", v.Type_Data_Vife},
+            {"Desc_Type_Data", v.Desc_Type_Data},
+            {"ValueStr", v.ValueStr},
+            {"FunctionFieldStr", v.FunctionFieldStr},
+            {"DataFieldStr", v.DataFieldStr},
+            {"Enable", v.Enable},
+            {"Real_Wireless_Var", v.Real_Wireless_Var},
+            {"Is_BCD", v.Is_BCD}};
+}
+
+Json records(const std::vector<TVariable_MBus>& list) {
+    Json out = Json::array();
+    for (const auto& v : list) {
+        out.push_back(to_json(v));
+    }
+    return out;
+}
+
+int print(const Json& j, Io io) {
+    // Texts taken from the telegram may hold any bytes: show them, never fail on them.
+    io.out << j.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+    return io.out.good() ? kExitOk : kExitFailed;
+}
+
+}  // namespace
+
+int Decode_MBus(std::span<const std::string_view> args, Io io) {
+    if (args.size() != 1) {
+        io.err << "usage: decode-mbus HEX\n";
+        return kExitUsage;
+    }
+    const auto bytes = parse_hex(args[0]);
+    if (!bytes) {
+        io.err << "decode-mbus: the telegram is not hexadecimal text\n";
+        return kExitFailed;
+    }
+    const auto decoded = Decode_Wired_Telegram(*bytes);
+    if (!decoded) {
+        io.err << "decode-mbus: not a valid M-Bus telegram (expected 68 L L 68 ... CS 16 with a "
+                  "correct checksum, more than 21 bytes)\n";
+        return kExitFailed;
+    }
+    const auto& s = decoded->slave;
+    const auto& h = decoded->header;
+    Json j = {{"Primary_Addresss", s.Primary_Addresss},
+              {"Secondary_Addresss", s.Secondary_Addresss},
+              {"Manufacture", s.Manufacture},
+              {"Version", s.Version},
+              {"Medium", s.Medium},
+              {"Status", s.Status},
+              {"descManufacture", s.descManufacture},
+              {"descmedium", s.descmedium},
+              {"description", s.description},
+              {"Access_Number", h.Access_Number},
+              {"Signature", h.Signature},
+              {"More_Records_Follow", !decoded->last_telegram},
+              {"List_Var", records(s.List_Var)}};
+    return print(j, io);
+}
+
+int Decode_WMBus(std::span<const std::string_view> args, Io io) {
+    constexpr std::string_view kUsage =
+        "usage: decode-wmbus HEX [--key HEX] [--module telit|radiocrafts]\n";
+    std::optional<std::string_view> hex;
+    std::optional<Aes_Key> key;
+    TRadioModule module = TRadioModule::rmTelit;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--key" && i + 1 < args.size()) {
+            const auto key_bytes = parse_hex(args[++i]);
+            if (!key_bytes || key_bytes->size() != 16) {
+                io.err << "decode-wmbus: the key must be 16 bytes (32 hexadecimal digits)\n";
+                return kExitUsage;
+            }
+            key.emplace();
+            std::copy(key_bytes->begin(), key_bytes->end(), key->begin());
+        } else if (args[i] == "--module" && i + 1 < args.size()) {
+            const auto name = args[++i];
+            if (name == "telit") {
+                module = TRadioModule::rmTelit;
+            } else if (name == "radiocrafts") {
+                module = TRadioModule::rmRadioCrafts;
+            } else {
+                io.err << kUsage;
+                return kExitUsage;
+            }
+        } else if (!hex && !args[i].starts_with("--")) {
+            hex = args[i];
+        } else {
+            io.err << kUsage;
+            return kExitUsage;
+        }
+    }
+    if (!hex) {
+        io.err << kUsage;
+        return kExitUsage;
+    }
+    const auto bytes = parse_hex(*hex);
+    if (!bytes) {
+        io.err << "decode-wmbus: the datagram is not hexadecimal text\n";
+        return kExitFailed;
+    }
+    if (!Datagram_Is_Telegram(*bytes, module) || Telegram_End(bytes->size(), module) <= 10) {
+        io.err << "decode-wmbus: not a telegram of the "
+               << (module == TRadioModule::rmTelit ? "Telit" : "RadioCrafts")
+               << " module (its length must be L + " << (module == TRadioModule::rmTelit ? 3 : 1)
+               << " bytes with at least the CI field, RSSI byte last)\n";
+        return kExitFailed;
+    }
+    // As in a scan: the first telegram makes the meter known; with a key, the same telegram is
+    // taken again as the meter's next one.
+    wMBus_List list;
+    const auto now = std::chrono::system_clock::now();
+    auto index = Process_Datagram(list, *bytes, module, now);
+    if (index && key) {
+        list[*index].Enable_Key = true;
+        list[*index].Key = *key;
+        index = Process_Datagram(list, *bytes, module, now);
+    }
+    if (!index) {
+        io.err << "decode-wmbus: the datagram was not taken as a telegram\n";
+        return kExitFailed;
+    }
+    const auto& m = list[*index];
+    Json j = {{"Message_Type", m.Message_Type},
+              {"LLA_Manufacturer", m.LLA_Manufacturer},
+              {"LLA_Manu_str", m.LLA_Manu_str},
+              {"LLA_Address", m.LLA_Address},
+              {"LLA_Version", m.LLA_Version},
+              {"LLA_DeviceType", m.LLA_DeviceType},
+              {"ALA_Manufacturer", m.ALA_Manufacturer},
+              {"ALA_Manu_str", m.ALA_Manu_str},
+              {"ALA_Address", m.ALA_Address},
+              {"ALA_Version", m.ALA_Version},
+              {"ALA_DeviceType", m.ALA_DeviceType},
+              {"RSSI", m.RSSI},
+              {"Cripted", m.Cripted},
+              {"Enable", m.Enable},
+              {"Enable_Key", m.Enable_Key},
+              {"List_Var", records(m.List_Var)}};
+    return print(j, io);
+}
+
+}  // namespace cli

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace core::mbus {
+
+// One decoded data record of a meter's telegram. A plain value: the scan engine fills lists of
+// these on its own threads and hands copies to the window.
+struct TVariable_MBus {
+    std::int32_t dato_A = 0;          // data bytes 0-3, little-endian
+    std::int32_t dato_B = 0;          // data bytes 4-7, little-endian
+    std::uint8_t dimension = 0;       // data-field code of the DIF
+    std::uint16_t function_fild = 0;  // bus coding: 0 inst., 1 max., 2 min., 3 error
+    std::int64_t storage_number = 0;
+    std::uint32_t tarif = 0;  // up to 20 bits from ten DIFEs
+    std::uint16_t device = 0;
+    std::int16_t type_data = -1;  // index of the type list, -1 when the VIF names none
+    std::int32_t nbyte = 0;
+    std::int32_t numdife = 0;
+    std::int32_t numvife = 0;
+    std::int32_t vifvalue = -1;
+    std::int32_t PrinVIFE = 0;
+    std::uint8_t casovif = 0;  // 0 primary, 1 FD, 2 FB, 100 manufacturer VIF, 101 plain text
+    std::uint8_t VIF = 0;
+    std::string VIFE;
+    std::string DIF;
+    std::string DIFE;
+    std::string totdati;
+    std::string VIF_ASCII;
+    std::int32_t Type_Data_Vife = 0;  // index of the VIFE list, 0 when none
+    std::string Desc_Type_Data;
+    std::string ValueStr;
+    std::string FunctionFieldStr;
+    std::string DataFieldStr;
+    bool Enable = true;
+    bool Real_Wireless_Var = true;
+    bool Is_BCD = false;
+
+    bool operator==(const TVariable_MBus&) const = default;
+};
+
+// `casovif` values.
+inline constexpr std::uint8_t kVifPrimary = 0;
+inline constexpr std::uint8_t kVifFirstExtension = 1;
+inline constexpr std::uint8_t kVifSecondExtension = 2;
+inline constexpr std::uint8_t kVifManufacturer = 100;
+inline constexpr std::uint8_t kVifPlainText = 101;
+
+struct DecodeOptions {
+    bool wireless = false;  // keep idle fillers as records that are not real records
+    char decimal_separator = '.';
+};
+
+// Decodes the record area `data` and appends one record per decoded data record. Returns false
+// when a DIF 1F (more records follow in the next telegram) was met, true otherwise. Never reads
+// beyond `data`: a record cut short ends the decoding and keeps what was decoded before it.
+bool Decode_Records(std::vector<TVariable_MBus>& list, std::span<const std::uint8_t> data,
+                    const DecodeOptions& options = {});
+
+// Text of a medium (device type) code.
+std::string Medium_Text(std::uint8_t medium);
+
+// The three letters of a manufacturer code, "?" for a letter outside A to Z.
+std::string Manufacturer_Letters(std::uint16_t code);
+
+// A value as the tables show it: up to 15 significant digits, shortest form.
+std::string Format_Value(double value, char decimal_separator = '.');
+
+}  // namespace core::mbus

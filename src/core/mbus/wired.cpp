@@ -1,0 +1,79 @@
+#include "mbus/wired.h"
+
+#include <cstdio>
+
+namespace core::mbus {
+
+bool Is_Valid_Telegram(std::span<const std::uint8_t> frame) {
+    const std::size_t n = frame.size();
+    if (n < kMinTelegramLength || frame[0] != 0x68 || frame[3] != 0x68 || frame[1] != frame[2] ||
+        frame[n - 1] != 0x16) {
+        return false;
+    }
+    std::uint8_t sum = 0;
+    for (std::size_t i = 4; i <= n - 3; ++i) {
+        sum = static_cast<std::uint8_t>(sum + frame[i]);
+    }
+    return sum == frame[n - 2];
+}
+
+Fixed_Header Read_Fixed_Header(std::span<const std::uint8_t> frame) {
+    Fixed_Header h;
+    if (frame.size() < kRecordsStart) {
+        return h;
+    }
+    const auto* p = frame.data() + kFixedHeaderStart;
+    h.A = frame[5];
+    h.Ident = std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+              std::uint32_t{p[3]} << 24;
+    h.Manufacturer = static_cast<std::uint16_t>(p[4] | p[5] << 8);
+    h.Version = p[6];
+    h.Medium = p[7];
+    h.Access_Number = p[8];
+    h.Status = p[9];
+    h.Signature = static_cast<std::uint16_t>(p[10] | p[11] << 8);
+    return h;
+}
+
+std::string Secondary_Address_Text(std::uint32_t ident) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02X", static_cast<unsigned>(ident));
+    return buf;
+}
+
+std::span<const std::uint8_t> Record_Area(std::span<const std::uint8_t> frame) {
+    if (frame.size() < kRecordsStart + 2) {
+        return {};
+    }
+    return frame.subspan(kRecordsStart, frame.size() - 2 - kRecordsStart);
+}
+
+std::optional<Wired_Decode> Decode_Wired_Telegram(std::span<const std::uint8_t> frame,
+                                                  const DecodeOptions& options) {
+    if (!Is_Valid_Telegram(frame)) {
+        return std::nullopt;
+    }
+    Wired_Decode result;
+    result.header = Read_Fixed_Header(frame);
+    auto& s = result.slave;
+    s.Primary_Addresss = result.header.A;
+    s.Secondary_Addresss = Secondary_Address_Text(result.header.Ident);
+    s.Manufacture = result.header.Manufacturer;
+    s.Version = result.header.Version;
+    s.Medium = result.header.Medium;
+    s.Status = result.header.Status;
+    s.descManufacture = Manufacturer_Letters(s.Manufacture);
+    s.descmedium = Medium_Text(s.Medium);
+    result.last_telegram = Decode_Records(s.List_Var, Record_Area(frame), options);
+    return result;
+}
+
+bool Append_Wired_Telegram(TSlave_MBus& slave, std::span<const std::uint8_t> frame,
+                           const DecodeOptions& options) {
+    if (!Is_Valid_Telegram(frame)) {
+        return true;
+    }
+    return Decode_Records(slave.List_Var, Record_Area(frame), options);
+}
+
+}  // namespace core::mbus

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+#include "cli_runner.h"
+
+namespace {
+
+// kamstrup_382_005 from the libmbus test frames (tests/data/mbus).
+constexpr const char* kWired =
+    "68 46 46 68 08 78 72 20 91 83 14 2D 2C 01 02 04 00 00 00 04 06 00 00 00 00 04 22 09 00 00 00 "
+    "04 2B 00 00 00 00 14 2B 00 00 00 00 84 50 06 00 00 00 00 84 60 06 00 00 00 00 0F 00 00 00 00 "
+    "00 00 00 00 00 00 00 00 00 00 00 10 24 16";
+
+TEST(MbusCli, DecodeWiredTelegram) {
+    const auto r = test::Run_Cli(std::string("decode-mbus '") + kWired + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["descManufacture"], "KAM");
+    EXPECT_EQ(j["Secondary_Addresss"], "14839120");
+    EXPECT_EQ(j["Primary_Addresss"], 0x78);
+    EXPECT_EQ(j["More_Records_Follow"], false);
+    ASSERT_GE(j["List_Var"].size(), 2u);
+    const auto& on_time = j["List_Var"][1];
+    EXPECT_EQ(on_time["Desc_Type_Data"], "On Time Hours");
+    EXPECT_EQ(on_time["ValueStr"], "9");
+    EXPECT_EQ(on_time["storage_number"], 0);
+    EXPECT_TRUE(on_time.contains("Real_Wireless_Var"));
+}
+
+TEST(MbusCli, InvalidInputs) {
+    auto r = test::Run_Cli("decode-mbus '68 04 04 68 08 01 72 00 7B 16'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("not a valid M-Bus telegram"), std::string::npos);
+    std::string bad_sum = kWired;
+    bad_sum.replace(bad_sum.size() - 5, 2, "25");
+    EXPECT_EQ(test::Run_Cli("decode-mbus '" + bad_sum + "'").status, 1);
+    EXPECT_EQ(test::Run_Cli("decode-mbus 'XYZ'").status, 1);
+    EXPECT_EQ(test::Run_Cli("decode-mbus").status, 2);
+    EXPECT_EQ(test::Run_Cli("decode-wmbus 0B44 --module other").status, 2);
+    EXPECT_EQ(test::Run_Cli("decode-wmbus 0B44 --key 0011").status, 2);
+    r = test::Run_Cli("decode-wmbus 0B442D2C785634120107");  // not L + 3 bytes
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("not a telegram"), std::string::npos);
+}
+
+// An own mode-7 telegram under the all-zero key, as the Telit module delivers it.
+constexpr const char* kMode7 =
+    "33442D2C7856341201078C2075900F002C250100000000000000000000007A7500100710FAD7A0A8E91969997F98"
+    "DE3BEAF635DB0050";
+
+TEST(MbusCli, DecodeWirelessDatagram) {
+    auto r = test::Run_Cli(std::string("decode-wmbus ") + kMode7);
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["Cripted"], true);
+    EXPECT_EQ(j["RSSI"], -82);
+    EXPECT_EQ(j["LLA_Manu_str"], "KAM");
+    EXPECT_TRUE(j["List_Var"].empty());
+    r = test::Run_Cli(std::string("decode-wmbus ") + kMode7 +
+                      " --key 00000000000000000000000000000000 --module telit");
+    ASSERT_EQ(r.status, 0) << r.err;
+    j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["Cripted"], false);
+    EXPECT_EQ(j["Enable_Key"], true);
+    ASSERT_FALSE(j["List_Var"].empty());
+    EXPECT_EQ(j["List_Var"][0]["Real_Wireless_Var"], false);  // the leading 2F 2F
+    EXPECT_EQ(j["List_Var"][2]["ValueStr"], "0.01");
+    // The same telegram is not one of the RadioCrafts module (L + 1 bytes).
+    EXPECT_EQ(test::Run_Cli(std::string("decode-wmbus ") + kMode7 + " --module radiocrafts").status,
+              1);
+}
+
+}  // namespace
