@@ -4,6 +4,7 @@
 
 #include "app/profile.h"
 #include "cli/cmd_mbus.h"
+#include "cli/cmd_readers.h"
 #include "lang/text_table.h"
 
 namespace cli {
@@ -41,6 +42,10 @@ const std::vector<Command>& Commands() {
         {"lang-template", "",
          "Write the built-in English text table to standard output as a language file.",
          lang_template},
+        {"read-eds", "FILE", "Read an EtherNet/IP EDS file and write its connections as JSON.",
+         Read_Eds},
+        {"read-scl", "FILE", "Read an IEC 61850 SCL file and write its IED model as JSON.",
+         Read_Scl},
         {"decode-mbus", "HEX", "Decode a wired M-Bus telegram (long frame) and write it as JSON.",
          Decode_MBus},
         {"decode-wmbus", "HEX [--key HEX] [--module telit|radiocrafts]",

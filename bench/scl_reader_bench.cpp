@@ -1,0 +1,250 @@
+// Reading a large SCD file: the SCL reader beside a bare pugixml load of the same file, time per
+// read and peak memory, in one run. The large files are built from a public sample: one with
+// the sample's IEDs repeated (the reader models only the first), one whose first IED holds the
+// sample's logical devices many times over (the reader models all of them).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+#include <pugixml.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "readers/scl_reader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kTargetBytes = 8U << 20;
+const fs::path kSample = fs::path(SAMPLES_DIR) / "scl" / "openscd_valid2007B4.scd";
+
+std::size_t printed_size(pugi::xml_node node) {
+    std::ostringstream out;
+    node.print(out);
+    return out.str().size();
+}
+
+// Appends renamed copies of `originals` after the last of them until about `extra` bytes are
+// added. `attribute` is the name that must stay unique (IED name, LDevice inst).
+void repeat(pugi::xml_node parent, const std::vector<pugi::xml_node>& originals,
+            const char* attribute, std::size_t extra) {
+    std::size_t round = 0;
+    for (const auto& n : originals) {
+        round += printed_size(n);
+    }
+    pugi::xml_node after = originals.back();
+    for (std::size_t k = 1; k * round < extra; ++k) {
+        for (const auto& n : originals) {
+            pugi::xml_node copy = parent.insert_copy_after(n, after);
+            copy.attribute(attribute).set_value(
+                (std::string(n.attribute(attribute).value()) + "_" + std::to_string(k)).c_str());
+            after = copy;
+        }
+    }
+}
+
+// Builds both large files once; empty paths when the sample is missing.
+struct LargeFiles {
+    fs::path many_ieds;
+    fs::path big_ied;
+
+    LargeFiles() {
+        pugi::xml_document sample;
+        if (!sample.load_file(kSample.c_str())) {
+            return;
+        }
+        const fs::path dir = fs::temp_directory_path() / ("scl_bench_" + std::to_string(getpid()));
+        fs::create_directories(dir);
+
+        pugi::xml_document doc;
+        doc.reset(sample);
+        pugi::xml_node scl = doc.child("SCL");
+        std::vector<pugi::xml_node> ieds;
+        for (const auto ied : scl.children("IED")) {
+            ieds.push_back(ied);
+        }
+        repeat(scl, ieds, "name", kTargetBytes);
+        many_ieds = dir / "many_ieds.scd";
+        doc.save_file(many_ieds.c_str());
+
+        doc.reset(sample);
+        pugi::xml_node server = doc.child("SCL").child("IED").child("AccessPoint").child("Server");
+        std::vector<pugi::xml_node> lds;
+        for (const auto ld : server.children("LDevice")) {
+            lds.push_back(ld);
+        }
+        repeat(server, lds, "inst", kTargetBytes);
+        big_ied = dir / "big_ied.scd";
+        doc.save_file(big_ied.c_str());
+    }
+    ~LargeFiles() {
+        if (!many_ieds.empty()) {
+            std::error_code ec;
+            fs::remove_all(many_ieds.parent_path(), ec);
+        }
+    }
+    LargeFiles(const LargeFiles&) = delete;
+    LargeFiles& operator=(const LargeFiles&) = delete;
+};
+
+const LargeFiles& large_files() {
+    static const LargeFiles files;
+    return files;
+}
+
+// Peak resident memory of one read, in MiB: this program runs itself in "--peak" mode, so the
+// figure is that of a fresh process, less that of a fresh process that reads nothing.
+long child_peak_kib(const std::string& mode, const fs::path& file) {
+    static const fs::path self = fs::read_symlink("/proc/self/exe");
+    const std::string command =
+        "'" + self.string() + "' --peak " + mode + " '" + file.string() + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    long kib = 0;
+    if (pipe == nullptr || std::fscanf(pipe, "%ld", &kib) != 1) {
+        kib = 0;
+    }
+    if (pipe != nullptr) {
+        ::pclose(pipe);
+    }
+    return kib;
+}
+
+double peak_mib(const std::string& mode, const fs::path& file) {
+    return static_cast<double>(child_peak_kib(mode, file) - child_peak_kib("idle", file)) / 1024.0;
+}
+
+// High-water mark of this process's resident memory in KiB.
+long own_peak_kib() {
+    FILE* status = std::fopen("/proc/self/status", "r");
+    long kib = 0;
+    char line[256];
+    while (status != nullptr && std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::sscanf(line, "VmHWM: %ld", &kib) == 1) {
+            break;
+        }
+    }
+    if (status != nullptr) {
+        std::fclose(status);
+    }
+    return kib;
+}
+
+std::size_t count_attributes(const std::vector<std::unique_ptr<core::readers::TIEC_DA>>& list) {
+    std::size_t n = list.size();
+    for (const auto& da : list) {
+        n += count_attributes(da->List_DA);
+    }
+    return n;
+}
+
+std::size_t count_attributes(const core::readers::TIEC_DO& d) {
+    std::size_t n = count_attributes(d.List_DA);
+    for (const auto& child : d.List_DO) {
+        n += count_attributes(*child);
+    }
+    return n;
+}
+
+struct ModelSize {
+    std::size_t logical_nodes = 0;
+    std::size_t attributes = 0;
+};
+
+void read_scl(const fs::path& file, ModelSize* size) {
+    core::readers::TIEC_Device device;
+    if (core::readers::Read_IEC_Device(device, file)) {
+        std::abort();
+    }
+    if (size != nullptr) {
+        *size = {};
+        for (const auto& ld : device.List_LDevice) {
+            size->logical_nodes += ld->List_LN.size();
+            for (const auto& ln : ld->List_LN) {
+                for (const auto& d : ln->List_DO) {
+                    size->attributes += count_attributes(*d);
+                }
+            }
+        }
+    }
+    benchmark::DoNotOptimize(device);
+}
+
+void bare_load(const fs::path& file) {
+    pugi::xml_document doc;
+    if (!doc.load_file(file.c_str())) {
+        std::abort();
+    }
+    benchmark::DoNotOptimize(doc);
+}
+
+const fs::path* pick(benchmark::State& state) {
+    const LargeFiles& files = large_files();
+    if (files.many_ieds.empty()) {
+        state.SkipWithError("SCL sample missing");
+        return nullptr;
+    }
+    return state.range(0) == 0 ? &files.many_ieds : &files.big_ied;
+}
+
+void set_common(benchmark::State& state, const fs::path& file, double peak) {
+    const double size = static_cast<double>(fs::file_size(file));
+    state.counters["file_MiB"] = size / (1 << 20);
+    state.counters["peak_MiB"] = peak;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+    state.SetLabel(file.filename().string());
+}
+
+void BM_SclReader(benchmark::State& state) {
+    const fs::path* file = pick(state);
+    if (file == nullptr) {
+        return;
+    }
+    const double peak = peak_mib("reader", *file);
+    ModelSize model;
+    for (auto _ : state) {
+        read_scl(*file, &model);
+    }
+    set_common(state, *file, peak);
+    state.counters["logical_nodes"] = static_cast<double>(model.logical_nodes);
+    state.counters["attributes"] = static_cast<double>(model.attributes);
+}
+
+void BM_BarePugixmlLoad(benchmark::State& state) {
+    const fs::path* file = pick(state);
+    if (file == nullptr) {
+        return;
+    }
+    const double peak = peak_mib("bare", *file);
+    for (auto _ : state) {
+        bare_load(*file);
+    }
+    set_common(state, *file, peak);
+}
+
+// Argument 0: many IEDs; 1: one IED with many logical devices.
+BENCHMARK(BM_SclReader)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BarePugixmlLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::string_view(argv[1]) == "--peak") {
+        const std::string_view mode = argv[2];
+        if (mode == "reader") {
+            read_scl(argv[3], nullptr);
+        } else if (mode == "bare") {
+            bare_load(argv[3]);
+        }
+        std::printf("%ld\n", own_peak_kib());
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
