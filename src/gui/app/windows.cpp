@@ -8,6 +8,7 @@
 #include "app/tfnew_project.h"
 #include "app/tfopenconf.h"
 #include "app/tfsoftoptions.h"
+#include "device/tfboot.h"
 #include "lorawan/tflora_set_access.h"
 
 namespace gui {
@@ -144,6 +145,13 @@ const std::map<std::string_view, Factory>& factories() {
          [](AppContext& ctx, TFBrackwelleFirmWare& wizard) {
              auto* w = new TFAbout(ctx, &wizard);
              wizard.Set_Step_Action(QStringLiteral("Btn_Info"), [w] { w->exec(); });
+             return w;
+         }},
+        {"TFBoot",
+         [](AppContext& ctx, TFBrackwelleFirmWare& wizard) {
+             auto* w = new TFBoot(ctx, ctx.echo, &wizard);
+             wizard.Set_Step_Action(QStringLiteral("Btn_CreateBin"),
+                                    [w, &ctx, &wizard] { Update_Device(ctx, &wizard, *w); });
              return w;
          }},
         {"TFLoRa_Set_Access",

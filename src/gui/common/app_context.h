@@ -7,6 +7,10 @@
 #include "app/shell.h"
 #include "common/dialogs.h"
 
+namespace core::device {
+class EchoClient;
+}
+
 namespace gui {
 
 // What every window is given: the shell state and the dialogs.
@@ -19,6 +23,8 @@ struct AppContext {
     QString web_host = QString::fromUtf8(core::app::kMakerWebName.data(),
                                          static_cast<qsizetype>(core::app::kMakerWebName.size()));
     quint16 web_port = 80;
+    // How the update window checks the device; null: the system's ICMP echo.
+    core::device::EchoClient* echo = nullptr;
 
     // Entry n of the text table as a QString.
     QString Text(int n) const { return QString::fromStdString(shell.Text(n)); }

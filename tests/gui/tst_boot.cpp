@@ -1,0 +1,167 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+#include <filesystem>
+
+#include "device/echo.h"
+#include "device/tfboot.h"
+#include "started_app.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// An echo that answers as the test says, so no packet leaves the machine.
+class ScriptedEcho final : public core::device::EchoClient {
+public:
+    core::device::EchoOutcome outcome = core::device::EchoOutcome::Reply;
+    int requests = 0;
+    core::device::EchoOutcome Echo(const std::string&, std::chrono::milliseconds) override {
+        ++requests;
+        return outcome;
+    }
+};
+
+struct BootFixture {
+    BootFixture() : app(make(dir)) {
+        app.ctx.echo = &echo;
+        boot = new gui::TFBoot(app.ctx, &echo, app.wizard());
+    }
+    static const fs::path& make(const test::TempDir& d) {
+        fs::create_directories(d / "PROJECTS" / "P");
+        test::Write_File(d / "Brackwell.xml",
+                         "<Conf_Settings><lastproj><projectname>P</projectname></lastproj>"
+                         "<lastipadd><ipaddress>10.1.2.3</ipaddress></lastipadd></Conf_Settings>");
+        return d.path();
+    }
+    QLineEdit* ip(int n) const {
+        return boot->findChild<QLineEdit*>(QStringLiteral("E_IP%1").arg(n));
+    }
+    test::TempDir dir;
+    ScriptedEcho echo;
+    test::StartedApp app;
+    gui::TFBoot* boot;
+};
+
+}  // namespace
+
+class TestBoot : public QObject {
+    Q_OBJECT
+
+private slots:
+    void showTakesTheRememberedValuesAndDotMovesOn() {
+        BootFixture f;
+        f.boot->show();
+        QCOMPARE(f.boot->size(), QSize(449, 230));
+        QCOMPARE(f.boot->windowTitle(), QStringLiteral("Update Device by Ethernet (UDP)"));
+        QCOMPARE(f.ip(1)->text(), QStringLiteral("10"));
+        QCOMPARE(f.ip(4)->text(), QStringLiteral("3"));
+        for (int i = 1; i <= 4; ++i) {
+            f.ip(i)->clear();
+        }
+        f.ip(1)->setFocus();
+        for (const QChar c : QStringLiteral("192.168.1.20")) {
+            QTest::keyClick(f.boot->focusWidget(), c.toLatin1());
+        }
+        QCOMPARE(f.ip(1)->text(), QStringLiteral("192"));
+        QCOMPARE(f.ip(2)->text(), QStringLiteral("168"));
+        QCOMPARE(f.ip(3)->text(), QStringLiteral("1"));
+        QCOMPARE(f.ip(4)->text(), QStringLiteral("20"));
+        QTest::keyClick(f.ip(4), '.');
+        QCOMPARE(f.ip(4)->text(), QStringLiteral("20"));
+        f.boot->hide();
+
+        // An address that is not a dotted quad leaves the fields as they were.
+        f.app.shell.settings.ipaddress = "1.2.3";
+        f.boot->show();
+        QCOMPARE(f.ip(1)->text(), QStringLiteral("192"));
+        f.boot->hide();
+    }
+
+    void failedEchoesKeepTheAddressAndStartNothing_data() {
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("timeout") << int(core::device::EchoOutcome::Timeout)
+                                 << QStringLiteral("Device Not Found!");
+        QTest::newRow("bad address") << int(core::device::EchoOutcome::Error)
+                                     << QStringLiteral("Error!!! Check the Ip Address");
+        QTest::newRow("no means")
+            << int(core::device::EchoOutcome::NoMeans)
+            << QStringLiteral(
+                   "Error!!! This computer cannot send an ICMP echo (no permission "
+                   "for ICMP sockets and no ping program): the device cannot be checked");
+    }
+
+    void failedEchoesKeepTheAddressAndStartNothing() {
+        QFETCH(int, outcome);
+        QFETCH(QString, message);
+        BootFixture f;
+        f.echo.outcome = static_cast<core::device::EchoOutcome>(outcome);
+        f.boot->show();
+        f.ip(4)->setText(QStringLiteral("99"));
+        f.boot->Btn_UpdateClick();
+        QCOMPARE(f.app.dialogs.messages.size(), 1);
+        QCOMPARE(f.app.dialogs.messages[0].text, message);
+        QCOMPARE(f.app.shell.settings.ipaddress, std::string("10.1.2.3"));
+        QVERIFY(!fs::exists(f.dir / "Ethernet_Update.xml"));
+        f.boot->hide();
+    }
+
+    void answeredEchoWritesTheFileAndRemembers() {
+        BootFixture f;
+        f.boot->show();
+        f.boot->findChild<QComboBox*>(QStringLiteral("CB_Update_Options"))->setCurrentIndex(2);
+        f.boot->findChild<QCheckBox*>(QStringLiteral("CB_Update_Option_Read_Back"))
+            ->setChecked(false);
+        f.boot->Btn_UpdateClick();  // no updater beside the test: nothing else happens
+        QCOMPARE(f.echo.requests, 2);
+        QVERIFY(f.app.dialogs.messages.isEmpty());
+        QCOMPARE(f.app.shell.settings.ipaddress, std::string("10.1.2.3"));
+        QCOMPARE(f.app.shell.update_option, 2);
+        QVERIFY(!f.app.shell.read_back);
+        const std::string doc = test::Read_File(f.dir / "Ethernet_Update.xml");
+        QVERIFY(doc.find("<IP_Address_Dev>10.1.2.3</IP_Address_Dev>") != std::string::npos);
+        QVERIFY(doc.find("SimX9M31.sim") == std::string::npos);
+        QVERIFY(f.boot->isVisible());
+        f.boot->hide();
+    }
+
+    void stepFiveChecksThePayloadFirst() {
+        BootFixture f;
+        const auto project = f.dir / "PROJECTS" / "P";
+        test::Write_File(project / "ParGen.xml",
+                         "<Par_Gen><LoRa_Payload_Size>51</LoRa_Payload_Size></Par_Gen>");
+        test::Write_File(project / "LoRaWAN_SetAccess.xml",
+                         "<LoRaWAN_Set_Access><LoRaWAN_Uplink><row Enable=\"Y\" NumByte=\"50\"/>"
+                         "</LoRaWAN_Uplink></LoRaWAN_Set_Access>");
+        fs::create_directories(project / "bin");
+        test::Write_File(project / "bin" / "bank1.bin", "earlier");
+        f.app.wizard()->Btn_Click(f.app.wizard()->Step_Button(QStringLiteral("Btn_CreateBin")));
+        QCOMPARE(f.app.dialogs.messages.size(), 1);
+        QCOMPARE(f.app.dialogs.messages[0].text,
+                 QStringLiteral(
+                     "Error in configuration, Num. Byte not conformed with Max Payload Size"));
+        QCOMPARE(test::Read_File(project / "bin" / "bank1.bin"), std::string("earlier"));
+
+        // A fitting rule compiles both banks (bin is made again if missing) and opens the window.
+        fs::remove_all(project / "bin");
+        test::Write_File(project / "LoRaWAN_SetAccess.xml",
+                         "<LoRaWAN_Set_Access><LoRaWAN_Uplink><row Enable=\"Y\" NumByte=\"49\"/>"
+                         "</LoRaWAN_Uplink></LoRaWAN_Set_Access>");
+        QTimer::singleShot(0, [] {
+            QWidget* modal = QApplication::activeModalWidget();
+            QVERIFY(modal);
+            QCOMPARE(modal->objectName(), QStringLiteral("TFBoot"));
+            modal->findChild<QPushButton*>(QStringLiteral("Btn_Cancel"))->click();
+        });
+        f.app.wizard()->Btn_Click(f.app.wizard()->Step_Button(QStringLiteral("Btn_CreateBin")));
+        QCOMPARE(fs::file_size(project / "bin" / "bank1.bin"), std::uintmax_t{2048});
+        QCOMPARE(fs::file_size(project / "bin" / "bank2.bin"), std::uintmax_t{8192});
+    }
+};
+
+QTEST_MAIN(TestBoot)
+#include "tst_boot.moc"
