@@ -4,7 +4,7 @@
 
 namespace core::params {
 
-const std::array<DataRateItem, 65> kDataRateTable = {{
+const std::array<DataRateItem, 64> kDataRateTable = {{
     {"AS923", "0\t- LoRa: SF12/125kHz 250 [bit/s]", 0, 59},
     {"AS923", "1\t- LoRa: SF11/125kHz 440 [bit/s]", 1, 59},
     {"AS923", "2\t- LoRa: SF10/125kHz 980 [bit/s]", 2, 59},

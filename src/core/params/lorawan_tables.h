@@ -21,7 +21,7 @@ struct DataRateItem {
     int max_payload;
 };
 
-extern const std::array<DataRateItem, 65> kDataRateTable;
+extern const std::array<DataRateItem, 64> kDataRateTable;
 
 // The data-rate items of a band in list order; none for a text that is not a band.
 std::vector<std::string_view> Data_Rate_Items(std::string_view band);

@@ -10,6 +10,7 @@
 #include "app/tfsoftoptions.h"
 #include "device/tfboot.h"
 #include "lorawan/tflora_set_access.h"
+#include "params/tfpargen.h"
 
 namespace gui {
 
@@ -158,6 +159,12 @@ const std::map<std::string_view, Factory>& factories() {
          [](AppContext& ctx, TFBrackwelleFirmWare& wizard) {
              auto* w = new TFLoRa_Set_Access(ctx, &wizard);
              wizard.Set_Step_Action(QStringLiteral("Btn_LoRaWAN_Access"), [w] { w->exec(); });
+             return w;
+         }},
+        {"TFParGen",
+         [](AppContext& ctx, TFBrackwelleFirmWare& wizard) {
+             auto* w = new TFParGen(ctx, &wizard);
+             wizard.Set_Step_Action(QStringLiteral("Btn_Prm_Gen"), [w] { w->exec(); });
              return w;
          }},
         {"TFSoftOptions",

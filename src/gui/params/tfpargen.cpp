@@ -1,0 +1,596 @@
+#include "params/tfpargen.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <algorithm>
+
+#include "app/profile.h"
+#include "common/window_style.h"
+#include "params/category_panel.h"
+#include "params/lorawan_tables.h"
+
+namespace gui {
+
+namespace {
+
+using core::params::FieldKind;
+using core::params::kLabelOffset;
+using core::params::kRowHeight;
+
+constexpr int kGroupLeft = 4;
+constexpr int kGroupTop = kTitlePanelHeight + 4;
+constexpr int kButtonsHeight = 48;
+constexpr int kPanelWidth = 424;
+constexpr int kCaptionLeft = 8;
+constexpr int kFieldLeft = 200;
+constexpr int kFieldWidth = 212;
+constexpr int kOctetWidth = 44;
+constexpr int kOctetPitch = 54;
+constexpr int kBoxPitch = 60;
+
+constexpr std::string_view kBand = "CB_LoRa_RF_Band";
+constexpr std::string_view kDataRate = "CB_LoRa_DataRate";
+constexpr std::string_view kPayload = "E_LoRa_Payload_Size";
+
+// Texts of the error shown when the file could not be replaced.
+constexpr int kSaveFailedText = 1107;
+
+QString qs(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+std::string octet(const std::string& dotted, int k) {
+    std::size_t start = 0;
+    for (int i = 0; i < k; ++i) {
+        start = dotted.find('.', start);
+        if (start == std::string::npos) {
+            return {};
+        }
+        ++start;
+    }
+    return dotted.substr(start, dotted.find('.', start) - start);
+}
+
+std::string octet_name(const std::string& prefix, int k) {
+    std::string n = prefix;
+    n.push_back(static_cast<char>('1' + k));
+    return n;
+}
+
+}  // namespace
+
+TFParGen::TFParGen(AppContext& ctx, QWidget* parent)
+    : QDialog(parent), ctx_(ctx), model_(core::params::Find_Model(core::app::kModelCode)) {
+    setObjectName(QStringLiteral("TFParGen"));
+    Apply_Window_Style(this);
+    setFixedWidth(kClientWidth);
+    setMinimumHeight(300);
+    resize(kClientWidth, kClientHeight);
+    title_ = Add_Title_Panel(this, kClientWidth);
+
+    CPG_Panels_ = new QScrollArea(this);
+    CPG_Panels_->setObjectName(QStringLiteral("CPG_Panels"));
+    CPG_Panels_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    CPG_Panels_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    group_ = new QWidget;
+    group_->setObjectName(QStringLiteral("CPG_Panels_Content"));
+    group_layout_ = new QVBoxLayout(group_);
+    group_layout_->setContentsMargins(0, 0, 0, 0);
+    group_layout_->setSpacing(0);
+    group_layout_->setSizeConstraint(QLayout::SetMinimumSize);
+
+    for (const auto& def : core::params::Panel_Catalogue()) {
+        Build_Panel(def);
+    }
+    group_layout_->addStretch(1);
+    // The group scrolls over the shown panels only: the stretch fills what they leave.
+    CPG_Panels_->setWidgetResizable(true);
+    CPG_Panels_->setWidget(group_);
+    CPG_Panels_->verticalScrollBar()->setSingleStep(kRowHeight);
+
+    Btn_OK_ = new QPushButton(this);
+    Btn_OK_->setObjectName(QStringLiteral("Btn_OK"));
+    Btn_OK_->setAutoDefault(false);
+    Btn_Cancel_ = new QPushButton(this);
+    Btn_Cancel_->setObjectName(QStringLiteral("Btn_Cancel"));
+    Btn_Cancel_->setAutoDefault(false);
+    connect(Btn_OK_, &QPushButton::clicked, this, [this] { Btn_OKClick(); });
+    connect(Btn_Cancel_, &QPushButton::clicked, this, &QDialog::reject);
+
+    // Every panel gets its designed rows once; hidden panels keep this layout.
+    Reset_Designed_Values();
+    for (auto& p : panels_) {
+        p.panel->hide();
+        Apply_Layout(p);
+    }
+    Order_TAB_Panels();
+    Move_GroupBoxs();
+    FormResize();
+    Set_Lang();
+
+    // The wheel scrolls the panel group even over lists, which would otherwise change value.
+    CPG_Panels_->viewport()->installEventFilter(this);
+    for (auto* w : group_->findChildren<QWidget*>()) {
+        w->installEventFilter(this);
+    }
+}
+
+void TFParGen::Build_Panel(const core::params::PanelDef& def) {
+    auto* panel = new CategoryPanel(qs(def.name), group_);
+    panel->Set_Title(qs(def.caption));
+    group_layout_->addWidget(panel);
+    PanelWidgets widgets{&def, panel, {}};
+    for (const auto& row : def.rows) {
+        widgets.rows.push_back(Build_Row(row, panel->Body()));
+    }
+    panels_.push_back(std::move(widgets));
+}
+
+TFParGen::RowWidgets TFParGen::Build_Row(const core::params::RowDef& row, QWidget* body) {
+    RowWidgets w;
+    const auto name_of = [](const std::string& control) {
+        const auto cut = control.find('_');
+        return QStringLiteral("L_") +
+               qs(cut == std::string::npos ? control : control.substr(cut + 1));
+    };
+    if (row.check.empty()) {
+        w.label = new QLabel(qs(row.caption), body);
+        w.label->setObjectName(name_of(row.control));
+        w.label->resize(kFieldLeft - kCaptionLeft - 4, kRowHeight - kLabelOffset);
+        captions_.emplace(row.control, w.label);
+    } else {
+        w.check = new QCheckBox(qs(row.caption), body);
+        w.check->setObjectName(qs(row.check));
+        const int width = row.field == FieldKind::None ? kPanelWidth - 2 * kCaptionLeft
+                                                       : kFieldLeft - kCaptionLeft - 4;
+        w.check->resize(width, kRowHeight);
+        controls_.emplace(row.check, w.check);
+        captions_.emplace(row.check, w.check);
+        if (!row.control.empty()) {
+            captions_.emplace(row.control, w.check);
+        }
+        connect(w.check, &QCheckBox::toggled, this, [this, box = w.check] { On_Click(box); });
+    }
+
+    const auto add_edit = [&](const std::string& name, int left, int width) {
+        auto* edit = new QLineEdit(body);
+        edit->setObjectName(qs(name));
+        edit->resize(width, kRowHeight);
+        edit->setProperty("left", left);
+        if (row.max_length > 0) {
+            edit->setMaxLength(row.max_length);
+        }
+        edit->setReadOnly(row.read_only);
+        controls_.emplace(name, edit);
+        w.fields.push_back(edit);
+        return edit;
+    };
+    switch (row.field) {
+        case FieldKind::None:
+            break;
+        case FieldKind::Edit: {
+            auto* edit = add_edit(row.control, kFieldLeft, kFieldWidth);
+            if (row.hex) {
+                hex_edits_.push_back(edit);
+                // Letters show in upper case, whether typed, pasted or loaded.
+                connect(edit, &QLineEdit::textChanged, edit, [edit](const QString& text) {
+                    const QString upper = text.toUpper();
+                    if (upper != text) {
+                        const int cursor = edit->cursorPosition();
+                        edit->setText(upper);
+                        edit->setCursorPosition(cursor);
+                    }
+                });
+            }
+            break;
+        }
+        case FieldKind::Octets:
+            for (int k = 0; k < 4; ++k) {
+                auto* edit =
+                    add_edit(octet_name(row.control, k), kFieldLeft + k * kOctetPitch, kOctetWidth);
+                octet_edits_.push_back(edit);
+            }
+            break;
+        case FieldKind::List: {
+            auto* list = new QComboBox(body);
+            list->setObjectName(qs(row.control));
+            list->resize(kFieldWidth, kRowHeight);
+            list->setProperty("left", kFieldLeft);
+            for (const auto& item : row.items) {
+                list->addItem(qs(item));
+            }
+            controls_.emplace(row.control, list);
+            w.fields.push_back(list);
+            connect(list, &QComboBox::currentIndexChanged, this, [this, list] { On_Change(list); });
+            break;
+        }
+        case FieldKind::Boxes:
+            for (std::size_t k = 0; k < row.items.size(); ++k) {
+                auto* box = new QCheckBox(qs(row.items[k]), body);
+                const std::string name = row.control + row.items[k];
+                box->setObjectName(qs(name));
+                box->resize(kBoxPitch - 4, kRowHeight);
+                box->setProperty("left", kFieldLeft + static_cast<int>(k) * kBoxPitch);
+                controls_.emplace(name, box);
+                w.fields.push_back(box);
+                connect(box, &QCheckBox::toggled, this, [this, box] { On_Click(box); });
+            }
+            break;
+    }
+    return w;
+}
+
+void TFParGen::Apply_Layout(PanelWidgets& p) {
+    const auto layout =
+        core::params::Layout_Panel(*p.def, [this](std::string_view c) { return Value(c); });
+    if (!layout) {
+        return;
+    }
+    for (std::size_t i = 0; i < p.rows.size(); ++i) {
+        const auto& place = layout->rows[i];
+        auto& row = p.rows[i];
+        if (row.label) {
+            row.label->move(kCaptionLeft, place.top + kLabelOffset);
+            row.label->setVisible(place.shown);
+        }
+        if (row.check) {
+            row.check->move(kCaptionLeft, place.top);
+            row.check->setVisible(place.shown);
+            row.check->setEnabled(place.enabled);
+        }
+        for (auto* field : row.fields) {
+            field->move(field->property("left").toInt(), place.top);
+            field->setVisible(place.shown);
+            field->setEnabled(place.enabled);
+        }
+    }
+    p.panel->Set_Body_Height(layout->body_height);
+}
+
+void TFParGen::Set_Lang() {
+    setWindowTitle(ctx_.Text(400));
+    title_.L_SW_Desc->setText(ctx_.Text(401));
+    Btn_OK_->setText(ctx_.Text(402));
+    Btn_OK_->setToolTip(ctx_.Text(404));
+    Btn_Cancel_->setText(ctx_.Text(403));
+    Btn_Cancel_->setToolTip(ctx_.Text(405));
+    for (const auto& p : panels_) {
+        for (std::size_t i = 0; i < p.rows.size(); ++i) {
+            const auto& def = p.def->rows[i];
+            if (def.caption_text == 0) {
+                continue;
+            }
+            const auto& row = p.rows[i];
+            const QString caption = ctx_.Text(def.caption_text);
+            const QString hint = ctx_.Text(def.hint_text);
+            if (row.label) {
+                row.label->setText(caption);
+            } else {
+                row.check->setText(caption);
+                row.check->setToolTip(hint);
+            }
+            for (auto* field : row.fields) {
+                field->setToolTip(hint);
+            }
+        }
+    }
+}
+
+void TFParGen::Order_TAB_Panels() {
+    if (model_ == nullptr) {
+        return;
+    }
+    const auto placements =
+        core::params::Order_TAB_Panels(*model_, [this](std::string_view c) { return Value(c); });
+    tab_panels_.clear();
+    int index = 0;
+    for (const auto& place : placements) {
+        auto* panel = Panel(place.panel);
+        if (panel == nullptr) {
+            continue;
+        }
+        group_layout_->removeWidget(panel);
+        group_layout_->insertWidget(index++, panel);
+        // Titles are fixed here; a later language switch keeps them.
+        panel->Set_Title(QString::number(place.number) + QStringLiteral(". ") +
+                         ctx_.Text(place.title_text));
+        panel->setProperty("TabOrder", place.tab_position);
+        panel->setVisible(place.shown);
+        tab_panels_.push_back(place.panel);
+    }
+    group_layout_->activate();
+    Set_Tab_Order();
+}
+
+void TFParGen::Set_Tab_Order() {
+    std::vector<QWidget*> chain;
+    for (const auto& name : tab_panels_) {
+        const auto* p = Find(name);
+        for (const auto& row : p->rows) {
+            if (row.check) {
+                chain.push_back(row.check);
+            }
+            chain.insert(chain.end(), row.fields.begin(), row.fields.end());
+        }
+    }
+    chain.push_back(Btn_OK_);
+    chain.push_back(Btn_Cancel_);
+    for (std::size_t i = 1; i < chain.size(); ++i) {
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+    }
+}
+
+void TFParGen::Move_GroupBoxs() {
+    if (model_ == nullptr) {
+        return;
+    }
+    for (const auto* def : core::params::RePosition_Objects(*model_)) {
+        for (auto& p : panels_) {
+            if (p.def == def) {
+                Apply_Layout(p);
+            }
+        }
+    }
+    // The panels below a grown or shrunk one follow at once.
+    group_layout_->activate();
+}
+
+void TFParGen::Change_LoRa_DataRate() {
+    auto* list = static_cast<QComboBox*>(Control(kDataRate));
+    const bool was_loading = loading_;
+    loading_ = true;
+    list->clear();
+    for (auto item : core::params::Data_Rate_Items(Value(kBand))) {
+        list->addItem(qs(item));
+    }
+    list->setCurrentIndex(list->count() > 0 ? 0 : -1);
+    loading_ = was_loading;
+}
+
+void TFParGen::Set_Max_Payload_Size() {
+    static_cast<QLineEdit*>(Control(kPayload))
+        ->setText(QString::number(core::params::Find_Max_PayLoad(Value(kBand), Value(kDataRate))));
+}
+
+void TFParGen::On_Change(QWidget* sender) {
+    if (loading_) {
+        return;
+    }
+    const QString name = sender->objectName();
+    if (name == qs(kBand)) {
+        Change_LoRa_DataRate();
+        Set_Max_Payload_Size();
+        Move_GroupBoxs();
+    } else if (name == qs(kDataRate)) {
+        Set_Max_Payload_Size();
+    } else if (qobject_cast<QComboBox*>(sender) != nullptr) {
+        // Activation method and the mode lists of the other panels change which rows show.
+        Move_GroupBoxs();
+    }
+}
+
+void TFParGen::On_Click(QWidget* /*sender*/) {
+    if (!loading_) {
+        Move_GroupBoxs();
+    }
+}
+
+void TFParGen::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TFParGen::Reset_Designed_Values() {
+    for (const auto& p : panels_) {
+        for (const auto& row : p.def->rows) {
+            if (!row.check.empty()) {
+                Set_Control(row.check, "0");
+            }
+            switch (row.field) {
+                case FieldKind::Edit:
+                case FieldKind::List:
+                    Set_Control(row.control, row.value);
+                    break;
+                case FieldKind::Octets:
+                    for (int k = 0; k < 4; ++k) {
+                        Set_Control(octet_name(row.control, k), octet(row.value, k));
+                    }
+                    break;
+                case FieldKind::Boxes:
+                    for (const auto& item : row.items) {
+                        Set_Control(row.control + item, "0");
+                    }
+                    break;
+                case FieldKind::None:
+                    break;
+            }
+        }
+    }
+}
+
+void TFParGen::Set_Control(std::string_view control, const std::string& value) {
+    QWidget* w = Control(control);
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        edit->setText(QString::fromStdString(value));
+    } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
+        box->setChecked(value == "1");
+    } else if (auto* list = qobject_cast<QComboBox*>(w)) {
+        list->setCurrentIndex(list->findText(QString::fromStdString(value),
+                                             Qt::MatchExactly | Qt::MatchCaseSensitive));
+    }
+}
+
+void TFParGen::FormShow() {
+    loading_ = true;
+    Reset_Designed_Values();
+    const auto& file = ctx_.shell.files.Path(core::params::kParGenFile);
+    const core::params::ParGen values =
+        file.empty() ? core::params::ParGen::Defaults() : core::params::Load_ParGen(file);
+    // The band decides the data-rate items, so it goes first.
+    Set_Control(kBand, values["LoRa_RF_Band"]);
+    Change_LoRa_DataRate();
+    for (const auto& e : core::params::kParGenElements) {
+        Set_Control(e.control, values[e.element]);
+    }
+    loading_ = false;
+    Move_GroupBoxs();
+    Set_Max_Payload_Size();
+    CPG_Panels_->verticalScrollBar()->setValue(0);
+}
+
+void TFParGen::Btn_OKClick() {
+    core::params::ParGen values = core::params::ParGen::Defaults();
+    for (const auto& e : core::params::kParGenElements) {
+        values[e.element] = Value(e.control);
+    }
+    if (const auto failure = core::params::Controllo_Dati(values, ctx_.shell.Text_Table)) {
+        ctx_.dialogs.Message(this, MsgKind::Error, QString::fromStdString(failure->message),
+                             MsgButtons::Ok);
+        return;
+    }
+    const auto& file = ctx_.shell.files.Path(core::params::kParGenFile);
+    const std::string failure =
+        file.empty() ? std::string("no project is open") : core::params::Save_ParGen(file, values);
+    if (!failure.empty()) {
+        // The previous file is left as it was; the user keeps the edits and may retry.
+        QString message = ctx_.Text(kSaveFailedText);
+        message.replace(QStringLiteral("%s"), QString::fromStdString(file.string()));
+        ctx_.dialogs.Message(this, MsgKind::Error, message + QString::fromStdString(failure),
+                             MsgButtons::Ok);
+        return;
+    }
+    accept();
+}
+
+bool TFParGen::OnKeyPress(QLineEdit* edit, const QString& typed) {
+    if (typed.isEmpty() || edit->isReadOnly()) {
+        return false;
+    }
+    const char16_t c = typed.front().unicode();
+    const bool passes =
+        c <= 32 || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+    return !passes;
+}
+
+bool TFParGen::KeyPress(QLineEdit* edit, const QString& typed) {
+    if (typed != QStringLiteral(".")) {
+        return false;
+    }
+    const std::string name = edit->objectName().toStdString();
+    for (const auto& chain : core::params::Dot_Chains()) {
+        const auto it = std::find(chain.begin(), chain.end(), name);
+        if (it == chain.end() || it + 1 == chain.end()) {
+            continue;
+        }
+        QWidget* next = Control(*(it + 1));
+        if (next != nullptr && next->isVisibleTo(this) && next->isEnabled()) {
+            next->setFocus(Qt::TabFocusReason);
+        }
+    }
+    return true;  // a dot is never inserted
+}
+
+bool TFParGen::FormMouseWheel(const QPoint& global_pos, int delta) {
+    const QRect group(CPG_Panels_->mapToGlobal(QPoint(0, 0)), CPG_Panels_->size());
+    if (!group.contains(global_pos)) {
+        return false;
+    }
+    auto* bar = CPG_Panels_->verticalScrollBar();
+    const auto step =
+        delta > 0 ? QAbstractSlider::SliderSingleStepSub : QAbstractSlider::SliderSingleStepAdd;
+    for (int line = 0; line < QApplication::wheelScrollLines(); ++line) {
+        bar->triggerAction(step);
+    }
+    return true;
+}
+
+void TFParGen::FormResize() {
+    if (width() != kClientWidth) {
+        resize(kClientWidth, height());
+    }
+    CPG_Panels_->setGeometry(kGroupLeft, kGroupTop, kClientWidth - 2 * kGroupLeft,
+                             height() - kGroupTop - kButtonsHeight);
+    const int top = height() - kButtonsHeight + 9;
+    Btn_OK_->setGeometry(kClientWidth - 200, top, 90, 30);
+    Btn_Cancel_->setGeometry(kClientWidth - 100, top, 90, 30);
+}
+
+void TFParGen::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    FormResize();
+}
+
+bool TFParGen::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel) {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        if (FormMouseWheel(wheel->globalPosition().toPoint(), wheel->angleDelta().y())) {
+            return true;
+        }
+    } else if (event->type() == QEvent::KeyPress) {
+        auto* edit = qobject_cast<QLineEdit*>(watched);
+        const QString typed = static_cast<QKeyEvent*>(event)->text();
+        if (edit != nullptr) {
+            if (std::find(hex_edits_.begin(), hex_edits_.end(), edit) != hex_edits_.end()) {
+                return OnKeyPress(edit, typed);
+            }
+            if (std::find(octet_edits_.begin(), octet_edits_.end(), edit) != octet_edits_.end()) {
+                return KeyPress(edit, typed);
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+const TFParGen::PanelWidgets* TFParGen::Find(std::string_view name) const {
+    for (const auto& p : panels_) {
+        if (p.def->name == name) {
+            return &p;
+        }
+    }
+    return nullptr;
+}
+
+CategoryPanel* TFParGen::Panel(std::string_view name) const {
+    const auto* p = Find(name);
+    return p ? p->panel : nullptr;
+}
+
+QWidget* TFParGen::Control(std::string_view name) const {
+    const auto it = controls_.find(name);
+    return it == controls_.end() ? nullptr : it->second;
+}
+
+QWidget* TFParGen::Caption(std::string_view control) const {
+    const auto it = captions_.find(control);
+    return it == captions_.end() ? nullptr : it->second;
+}
+
+std::string TFParGen::Value(std::string_view control) const {
+    QWidget* w = Control(control);
+    if (const auto* edit = qobject_cast<QLineEdit*>(w)) {
+        return edit->text().toStdString();
+    }
+    if (const auto* box = qobject_cast<QCheckBox*>(w)) {
+        return box->isChecked() ? "1" : "0";
+    }
+    if (const auto* list = qobject_cast<QComboBox*>(w)) {
+        return list->currentIndex() < 0 ? std::string() : list->currentText().toStdString();
+    }
+    return {};
+}
+
+std::vector<std::string> TFParGen::Tab_Panels() const {
+    return tab_panels_;
+}
+
+}  // namespace gui
