@@ -3,6 +3,9 @@
 #include <ostream>
 
 #include "app/profile.h"
+#include "cli/cmd_check.h"
+#include "cli/cmd_compile.h"
+#include "cli/cmd_gsd.h"
 #include "cli/cmd_mbus.h"
 #include "cli/cmd_readers.h"
 #include "lang/text_table.h"
@@ -51,6 +54,15 @@ const std::vector<Command>& Commands() {
         {"decode-wmbus", "HEX [--key HEX] [--module telit|radiocrafts]",
          "Decode a received wireless M-Bus datagram (RSSI byte last) and write it as JSON.",
          Decode_WMBus},
+        {"gsd", "PROJECT_DIR OUTPUT [--force]",
+         "Write the PROFIBUS GSD file of a project (\".gsd\" appended unless OUTPUT ends so).",
+         Gsd},
+        {"check", "PROJECT_DIR",
+         "Check each project file as its window's OK does; print the first failure of each.",
+         Check},
+        {"compile", "PROJECT_DIR",
+         "Check the payload sizes, then write bin/bank1.bin and bin/bank2.bin of a project.",
+         Compile},
     };
     return commands;
 }

@@ -9,6 +9,7 @@
 #include "app/tfopenconf.h"
 #include "app/tfsoftoptions.h"
 #include "device/tfboot.h"
+#include "generators/gsd_step.h"
 #include "lorawan/tflora_set_access.h"
 #include "params/tfpargen.h"
 
@@ -189,6 +190,7 @@ Windows::Windows(AppContext& ctx) : ctx_(ctx) {
             windows_.push_back({name, it->second(ctx_, *wizard_)});
         }
     }
+    Install_Generator_Steps(ctx_, *wizard_);
     wizard_->Set_Change_Language([this] { Change_Language(); });
 }
 
