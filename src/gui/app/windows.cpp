@@ -120,6 +120,16 @@ namespace {
 // hooks itself into the wizard's steps.
 using Factory = std::function<QWidget*(AppContext&, TFBrackwelleFirmWare&)>;
 
+// The common case: a window that one step button shows modally, ignoring its result.
+template <class Window>
+Factory modal_step(const char* button) {
+    return [button](AppContext& ctx, TFBrackwelleFirmWare& wizard) -> QWidget* {
+        auto* w = new Window(ctx, &wizard);
+        wizard.Set_Step_Action(QString::fromLatin1(button), [w] { w->exec(); });
+        return w;
+    };
+}
+
 const std::map<std::string_view, Factory>& factories() {
     static const std::map<std::string_view, Factory> table = {
         {"TFNew_Project",
@@ -143,12 +153,7 @@ const std::map<std::string_view, Factory>& factories() {
              });
              return w;
          }},
-        {"TFAbout",
-         [](AppContext& ctx, TFBrackwelleFirmWare& wizard) {
-             auto* w = new TFAbout(ctx, &wizard);
-             wizard.Set_Step_Action(QStringLiteral("Btn_Info"), [w] { w->exec(); });
-             return w;
-         }},
+        {"TFAbout", modal_step<TFAbout>("Btn_Info")},
         {"TFBoot",
          [](AppContext& ctx, TFBrackwelleFirmWare& wizard) {
              auto* w = new TFBoot(ctx, ctx.echo, &wizard);
@@ -156,18 +161,8 @@ const std::map<std::string_view, Factory>& factories() {
                                     [w, &ctx, &wizard] { Update_Device(ctx, &wizard, *w); });
              return w;
          }},
-        {"TFLoRa_Set_Access",
-         [](AppContext& ctx, TFBrackwelleFirmWare& wizard) {
-             auto* w = new TFLoRa_Set_Access(ctx, &wizard);
-             wizard.Set_Step_Action(QStringLiteral("Btn_LoRaWAN_Access"), [w] { w->exec(); });
-             return w;
-         }},
-        {"TFParGen",
-         [](AppContext& ctx, TFBrackwelleFirmWare& wizard) {
-             auto* w = new TFParGen(ctx, &wizard);
-             wizard.Set_Step_Action(QStringLiteral("Btn_Prm_Gen"), [w] { w->exec(); });
-             return w;
-         }},
+        {"TFLoRa_Set_Access", modal_step<TFLoRa_Set_Access>("Btn_LoRaWAN_Access")},
+        {"TFParGen", modal_step<TFParGen>("Btn_Prm_Gen")},
         {"TFSoftOptions",
          [](AppContext& ctx, TFBrackwelleFirmWare& wizard) {
              auto* w = new TFSoftOptions(
