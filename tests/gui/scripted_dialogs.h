@@ -21,6 +21,9 @@ public:
     QList<gui::MsgAnswer> answers;
     QStringList file_names;
     QStringList opened_urls;
+    // The folder and filter of every file dialog asked for.
+    QStringList folders;
+    QStringList filters;
 
     gui::MsgAnswer Message(QWidget*, gui::MsgKind kind, const QString& text,
                            gui::MsgButtons buttons) override {
@@ -30,13 +33,20 @@ public:
         }
         return buttons == gui::MsgButtons::Ok ? gui::MsgAnswer::Ok : gui::MsgAnswer::Yes;
     }
-    QString Save_File_Name(QWidget*, const QString&, const QString&) override {
-        return file_names.isEmpty() ? QString() : file_names.takeFirst();
+    QString Save_File_Name(QWidget*, const QString& folder, const QString& filter) override {
+        return next_file(folder, filter);
     }
-    QString Open_File_Name(QWidget*, const QString&, const QString&) override {
-        return file_names.isEmpty() ? QString() : file_names.takeFirst();
+    QString Open_File_Name(QWidget*, const QString& folder, const QString& filter) override {
+        return next_file(folder, filter);
     }
     void Open_Url(const QString& url) override { opened_urls.append(url); }
+
+private:
+    QString next_file(const QString& folder, const QString& filter) {
+        folders.append(folder);
+        filters.append(filter);
+        return file_names.isEmpty() ? QString() : file_names.takeFirst();
+    }
 };
 
 }  // namespace test

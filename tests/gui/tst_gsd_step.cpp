@@ -6,39 +6,12 @@
 #include "app/tfbrackwellefirmware.h"
 #include "app/windows.h"
 #include "generators/gsd.h"
+#include "scripted_dialogs.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Answers from a script and records what the step asked.
-class RecordingDialogs final : public gui::Dialogs {
-public:
-    struct Shown {
-        gui::MsgKind kind;
-        QString text;
-        gui::MsgButtons buttons;
-    };
-    QList<Shown> messages;
-    QList<gui::MsgAnswer> answers;
-    QStringList file_names;
-    QStringList folders;
-    QStringList filters;
-
-    gui::MsgAnswer Message(QWidget*, gui::MsgKind kind, const QString& text,
-                           gui::MsgButtons buttons) override {
-        messages.append({kind, text, buttons});
-        return answers.isEmpty() ? gui::MsgAnswer::Ok : answers.takeFirst();
-    }
-    QString Save_File_Name(QWidget*, const QString& folder, const QString& filter) override {
-        folders.append(folder);
-        filters.append(filter);
-        return file_names.isEmpty() ? QString() : file_names.takeFirst();
-    }
-    QString Open_File_Name(QWidget*, const QString&, const QString&) override { return {}; }
-    void Open_Url(const QString&) override {}
-};
 
 // An application folder whose settings name the project P, which exists.
 struct AppFolder {
@@ -70,7 +43,7 @@ struct App : AppFolder {
     }
 
     core::app::Shell shell;
-    RecordingDialogs dialogs;
+    test::ScriptedDialogs dialogs;
     gui::AppContext ctx;
     gui::Windows windows;
 };
