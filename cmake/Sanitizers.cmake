@@ -4,6 +4,8 @@ if(CONFIGURATOR_SANITIZE STREQUAL "address")
     add_link_options(-fsanitize=address,undefined)
 elseif(CONFIGURATOR_SANITIZE STREQUAL "thread")
     add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    # GCC warns that TSan ignores the fences in Asio's handler blocks; its queues lock anyway.
+    add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-tsan>)
     add_link_options(-fsanitize=thread)
 elseif(NOT CONFIGURATOR_SANITIZE STREQUAL "")
     message(FATAL_ERROR "Unknown CONFIGURATOR_SANITIZE value: ${CONFIGURATOR_SANITIZE}")

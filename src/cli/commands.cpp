@@ -8,6 +8,7 @@
 #include "cli/cmd_gsd.h"
 #include "cli/cmd_mbus.h"
 #include "cli/cmd_readers.h"
+#include "cli/cmd_scan.h"
 #include "lang/text_table.h"
 
 namespace cli {
@@ -54,6 +55,12 @@ const std::vector<Command>& Commands() {
         {"decode-wmbus", "HEX [--key HEX] [--module telit|radiocrafts]",
          "Decode a received wireless M-Bus datagram (RSSI byte last) and write it as JSON.",
          Decode_WMBus},
+        {"scan-mbus", "--address IP [--secondary] [--baud N] [--parity P] [--snd-nke] [...]",
+         "Scan a wired M-Bus through a converter's analyzer mode; meters and records as JSON.",
+         Scan_MBus},
+        {"listen-wmbus", "--address IP --mode S|T|N1|N2|C --seconds N [--key ID=HEX ...]",
+         "Listen through a converter's radio module; meters heard and their records as JSON.",
+         Listen_WMBus},
         {"gsd", "PROJECT_DIR OUTPUT [--force]",
          "Write the PROFIBUS GSD file of a project (\".gsd\" appended unless OUTPUT ends so).",
          Gsd},

@@ -9,6 +9,9 @@
 // --dump FILE writes what it holds (one line per region: 0xADDRESS LENGTH HEX) on the Dump
 // command and at exit; "-" is the terminal. --state FILE loads the memory at start and saves
 // it at exit. It stops on SIGINT or SIGTERM, or after --seconds.
+//
+// The M-Bus options (mbus_options.h) add the analyzer mode with simulated wired meters and the
+// configuration mode with a Telit or RadioCrafts radio module.
 
 #include <csignal>
 #include <cstdint>
@@ -31,6 +34,7 @@
 #include "device/boot_device.h"
 #include "device/sparse_memory.h"
 #include "device/update_protocol.h"
+#include "mbus_options.h"
 #include "service.h"
 
 namespace {
@@ -46,13 +50,15 @@ struct Options {
     int seconds = 0;
     bool corrupt_reads = false;
     int drop_every = 0;
+    Mbus_Options mbus;
 };
 
 int Usage(std::string_view why) {
     std::cerr << "converter-sim: " << why << "\n"
               << "usage: converter-sim --address 127.0.0.x [--boot-port N] [--dump FILE]\n"
                  "                     [--state FILE] [--seconds N] [--corrupt-reads]\n"
-                 "                     [--drop-every N]\n";
+                 "                     [--drop-every N]\n"
+              << kMbusOptionsUsage;
     return kExitUsage;
 }
 
@@ -104,6 +110,10 @@ std::optional<Options> Parse_Options(int argc, char** argv, std::string& error) 
             (arg == "--dump" ? o.dump_file : o.state_file) = file;
         } else if (arg == "--corrupt-reads") {
             o.corrupt_reads = true;
+        } else if (Parse_Mbus_Option(argc, argv, i, o.mbus, error)) {
+            if (!error.empty()) {
+                return std::nullopt;
+            }
         } else {
             error = "unknown argument " + std::string(arg);
             return std::nullopt;
@@ -175,6 +185,9 @@ int main(int argc, char** argv) {
             asio::ip::udp::endpoint(options->address,
                                     static_cast<std::uint16_t>(options->boot_port)),
             device, options->drop_every));
+        for (auto& service : Start_Mbus_Services(io, options->address, options->mbus)) {
+            services.push_back(std::move(service));
+        }
     } catch (const std::exception& e) {
         std::cerr << "converter-sim: cannot start: " << e.what() << std::endl;
         return kExitFailed;

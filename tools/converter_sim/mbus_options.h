@@ -1,0 +1,49 @@
+#pragma once
+
+#include <asio.hpp>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analyzer_service.h"
+#include "configuration_service.h"
+
+// Command-line options of the simulated converter's M-Bus services:
+//   --analyzer                 serve the analyzer mode with an empty bus
+//   --meters FILE              serve the analyzer mode with the meters of a JSON file
+//   --analyzer-port N          analyzer port (10000)
+//   --radio telit|radiocrafts  serve the configuration mode with this radio module
+//   --config-port N            configuration-mode port (502)
+//   --telegrams FILE           recorded wireless telegrams sent once reception starts
+//   --telegram-interval MS     pause between telegrams (200)
+//   --mbus-silent              answer nothing
+//   --mbus-wrong-answer N      the n-th datagram received gets a wrong answer
+//   --mbus-drop-every N        ignore every n-th datagram and drop every n-th telegram
+//   --trace                    print every datagram in and out
+struct Mbus_Options {
+    bool analyzer = false;
+    std::string meters_file;
+    int analyzer_port = 10000;
+    std::optional<sim::Module_Kind> radio;
+    int config_port = 502;
+    std::string telegrams_file;
+    int telegram_interval = 200;
+    Mbus_Faults faults;
+};
+
+inline constexpr const char* kMbusOptionsUsage =
+    "  [--analyzer] [--meters FILE] [--analyzer-port N]\n"
+    "  [--radio telit|radiocrafts] [--config-port N] [--telegrams FILE]\n"
+    "  [--telegram-interval MS] [--mbus-silent] [--mbus-wrong-answer N]\n"
+    "  [--mbus-drop-every N] [--trace]\n";
+
+// Takes argv[i] (and its value) when it is one of these options: returns true and advances `i`.
+// Sets `error` when the option is known but its value is not.
+bool Parse_Mbus_Option(int argc, char** argv, int& i, Mbus_Options& options, std::string& error);
+
+// Starts the services the options ask for on `address`; throws on a file or socket error.
+std::vector<std::unique_ptr<Service>> Start_Mbus_Services(asio::io_context& io,
+                                                          const asio::ip::address_v4& address,
+                                                          const Mbus_Options& options);
