@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/hex.h"
 #include "mbus/wired.h"
 #include "mbus/wireless.h"
 
@@ -17,24 +18,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes hex(std::string_view text) {
-    Bytes bytes;
-    int high = -1;
-    for (const char c : text) {
-        const int digit = c >= '0' && c <= '9'   ? c - '0'
-                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                                 : -1;
-        if (digit < 0) {
-            continue;
-        }
-        if (high < 0) {
-            high = digit;
-        } else {
-            bytes.push_back(static_cast<std::uint8_t>(high << 4 | digit));
-            high = -1;
-        }
-    }
-    return bytes;
+    return core::Parse_Hex(text).value_or(Bytes{});
 }
 
 std::vector<Bytes> wired_frames() {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/mbus_json.h"
+#include "common/hex.h"
 #include "mbus/decoder.h"
 #include "mbus/wired.h"
 #include "mbus/wireless.h"
@@ -18,76 +20,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 using namespace core::mbus;
-
-// Hex digits with any blanks or line ends between them; nullopt for anything else or an odd
-// number of digits.
-std::optional<std::vector<std::uint8_t>> parse_hex(std::string_view text) {
-    std::vector<std::uint8_t> bytes;
-    int high = -1;
-    for (const char c : text) {
-        int digit = -1;
-        if (c >= '0' && c <= '9') {
-            digit = c - '0';
-        } else if (c >= 'a' && c <= 'f') {
-            digit = c - 'a' + 10;
-        } else if (c >= 'A' && c <= 'F') {
-            digit = c - 'A' + 10;
-        } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-            continue;
-        } else {
-            return std::nullopt;
-        }
-        if (high < 0) {
-            high = digit;
-        } else {
-            bytes.push_back(static_cast<std::uint8_t>(high << 4 | digit));
-            high = -1;
-        }
-    }
-    if (high >= 0) {
-        return std::nullopt;
-    }
-    return bytes;
-}
-
-Json to_json(const TVariable_MBus& v) {
-    return {{"dato_A", v.dato_A},
-            {"dato_B", v.dato_B},
-            {"dimension", v.dimension},
-            {"function_fild", v.function_fild},
-            {"storage_number", v.storage_number},
-            {"tarif", v.tarif},
-            {"device", v.device},
-            {"type_data", v.type_data},
-            {"nbyte", v.nbyte},
-            {"numdife", v.numdife},
-            {"numvife", v.numvife},
-            {"vifvalue", v.vifvalue},
-            {"PrinVIFE", v.PrinVIFE},
-            {"casovif", v.casovif},
-            {"VIF", v.VIF},
-            {"VIFE", v.VIFE},
-            {"DIF", v.DIF},
-            {"DIFE", v.DIFE},
-            {"totdati", v.totdati},
-            {"VIF_ASCII", v.VIF_ASCII},
-            {"Type_Data_Vife", v.Type_Data_Vife},
-            {"Desc_Type_Data", v.Desc_Type_Data},
-            {"ValueStr", v.ValueStr},
-            {"FunctionFieldStr", v.FunctionFieldStr},
-            {"DataFieldStr", v.DataFieldStr},
-            {"Enable", v.Enable},
-            {"Real_Wireless_Var", v.Real_Wireless_Var},
-            {"Is_BCD", v.Is_BCD}};
-}
-
-Json records(const std::vector<TVariable_MBus>& list) {
-    Json out = Json::array();
-    for (const auto& v : list) {
-        out.push_back(to_json(v));
-    }
-    return out;
-}
 
 int print(const Json& j, Io io) {
     // Texts taken from the telegram may hold any bytes: show them, never fail on them.
@@ -102,7 +34,7 @@ int Decode_MBus(std::span<const std::string_view> args, Io io) {
         io.err << "usage: decode-mbus HEX\n";
         return kExitUsage;
     }
-    const auto bytes = parse_hex(args[0]);
+    const auto bytes = core::Parse_Hex(args[0]);
     if (!bytes) {
         io.err << "decode-mbus: the telegram is not hexadecimal text\n";
         return kExitFailed;
@@ -127,7 +59,7 @@ int Decode_MBus(std::span<const std::string_view> args, Io io) {
               {"Access_Number", h.Access_Number},
               {"Signature", h.Signature},
               {"More_Records_Follow", !decoded->last_telegram},
-              {"List_Var", records(s.List_Var)}};
+              {"List_Var", Records_Json(s.List_Var)}};
     return print(j, io);
 }
 
@@ -139,7 +71,7 @@ int Decode_WMBus(std::span<const std::string_view> args, Io io) {
     TRadioModule module = TRadioModule::rmTelit;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--key" && i + 1 < args.size()) {
-            const auto key_bytes = parse_hex(args[++i]);
+            const auto key_bytes = core::Parse_Hex(args[++i]);
             if (!key_bytes || key_bytes->size() != 16) {
                 io.err << "decode-wmbus: the key must be 16 bytes (32 hexadecimal digits)\n";
                 return kExitUsage;
@@ -167,7 +99,7 @@ int Decode_WMBus(std::span<const std::string_view> args, Io io) {
         io.err << kUsage;
         return kExitUsage;
     }
-    const auto bytes = parse_hex(*hex);
+    const auto bytes = core::Parse_Hex(*hex);
     if (!bytes) {
         io.err << "decode-wmbus: the datagram is not hexadecimal text\n";
         return kExitFailed;
@@ -209,7 +141,7 @@ int Decode_WMBus(std::span<const std::string_view> args, Io io) {
               {"Cripted", m.Cripted},
               {"Enable", m.Enable},
               {"Enable_Key", m.Enable_Key},
-              {"List_Var", records(m.List_Var)}};
+              {"List_Var", Records_Json(m.List_Var)}};
     return print(j, io);
 }
 

@@ -1,4 +1,5 @@
 #include "analyzer_service.h"
+#include "common/hex.h"
 
 #include <iostream>
 
@@ -32,7 +33,7 @@ void Analyzer_Service::Reply(sim::Bytes answer) {
         answer = mbus_service::Wrong(answer);
     }
     if (faults_.trace) {
-        std::cout << "analyzer -> " << sim::To_Hex(answer) << std::endl;
+        std::cout << "analyzer -> " << core::To_Hex(answer) << std::endl;
     }
     asio::error_code ec;
     socket_.send_to(asio::buffer(answer), sender_, 0, ec);
@@ -42,7 +43,7 @@ void Analyzer_Service::On_Datagram(std::size_t size) {
     const std::span<const std::uint8_t> d(buffer_.data(), size);
     ++received_;
     if (faults_.trace) {
-        std::cout << "analyzer <- " << sim::To_Hex(d) << std::endl;
+        std::cout << "analyzer <- " << core::To_Hex(d) << std::endl;
     }
     if (faults_.silent || (faults_.drop_every > 0 && received_ % faults_.drop_every == 0)) {
         return;

@@ -1,4 +1,5 @@
 #include "configuration_service.h"
+#include "common/hex.h"
 
 #include <iostream>
 
@@ -41,7 +42,7 @@ void Configuration_Service::Reply(sim::Bytes answer) {
         answer = mbus_service::Wrong(answer);
     }
     if (faults_.trace) {
-        std::cout << "config -> " << sim::To_Hex(answer) << std::endl;
+        std::cout << "config -> " << core::To_Hex(answer) << std::endl;
     }
     asio::error_code ec;
     socket_.send_to(asio::buffer(answer), sender_, 0, ec);
@@ -51,7 +52,7 @@ void Configuration_Service::On_Datagram(std::size_t size) {
     const std::span<const std::uint8_t> d(buffer_.data(), size);
     ++received_;
     if (faults_.trace) {
-        std::cout << "config <- " << sim::To_Hex(d) << std::endl;
+        std::cout << "config <- " << core::To_Hex(d) << std::endl;
     }
     if (faults_.silent || (faults_.drop_every > 0 && received_ % faults_.drop_every == 0)) {
         return;
@@ -78,7 +79,7 @@ void Configuration_Service::Schedule_Telegram() {
             ++telegrams_sent_;
             if (faults_.drop_every == 0 || telegrams_sent_ % faults_.drop_every != 0) {
                 if (faults_.trace) {
-                    std::cout << "config telegram " << sim::To_Hex(datagram) << std::endl;
+                    std::cout << "config telegram " << core::To_Hex(datagram) << std::endl;
                 }
                 asio::error_code send_error;
                 socket_.send_to(asio::buffer(datagram), peer_, 0, send_error);

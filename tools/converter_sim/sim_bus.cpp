@@ -1,5 +1,7 @@
 #include "sim_bus.h"
 
+#include "common/hex.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -74,48 +76,6 @@ std::uint32_t bcd_of(std::string_view digits) {
 
 }  // namespace
 
-std::optional<Bytes> Parse_Hex(std::string_view text) {
-    Bytes bytes;
-    int high = -1;
-    for (const char c : text) {
-        int digit = -1;
-        if (c >= '0' && c <= '9') {
-            digit = c - '0';
-        } else if (c >= 'a' && c <= 'f') {
-            digit = c - 'a' + 10;
-        } else if (c >= 'A' && c <= 'F') {
-            digit = c - 'A' + 10;
-        } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-            continue;
-        } else {
-            return std::nullopt;
-        }
-        if (high < 0) {
-            high = digit;
-        } else {
-            bytes.push_back(static_cast<std::uint8_t>(high << 4 | digit));
-            high = -1;
-        }
-    }
-    if (high >= 0) {
-        return std::nullopt;
-    }
-    return bytes;
-}
-
-std::string To_Hex(std::span<const std::uint8_t> bytes) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    for (const auto b : bytes) {
-        if (!text.empty()) {
-            text += ' ';
-        }
-        text += kDigits[b >> 4];
-        text += kDigits[b & 0x0F];
-    }
-    return text;
-}
-
 std::optional<std::uint16_t> Manufacturer_Code(std::string_view letters) {
     if (letters.size() != 3 ||
         !std::all_of(letters.begin(), letters.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
@@ -182,7 +142,7 @@ std::optional<std::vector<Sim_Meter>> Parse_Meters(std::string_view json, std::s
             return fail("needs a non-empty \"telegrams\" array");
         }
         for (const auto& t : *telegrams) {
-            auto bytes = t.is_string() ? Parse_Hex(t.get<std::string>()) : std::nullopt;
+            auto bytes = t.is_string() ? core::Parse_Hex(t.get<std::string>()) : std::nullopt;
             if (!bytes) {
                 return fail("a telegram is not hexadecimal text");
             }

@@ -52,8 +52,4 @@ private:
     std::vector<Sim_Meter> meters_;
 };
 
-// Hex digits with blanks between them; nullopt for anything else or an odd count.
-std::optional<Bytes> Parse_Hex(std::string_view text);
-std::string To_Hex(std::span<const std::uint8_t> bytes);
-
 }  // namespace sim

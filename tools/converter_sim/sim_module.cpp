@@ -1,5 +1,7 @@
 #include "sim_module.h"
 
+#include "common/hex.h"
+
 #include <nlohmann/json.hpp>
 
 #include <charconv>
@@ -102,7 +104,8 @@ Exchange Configuration_Mode::telit(std::string_view command) {
             for (int r = 470; r <= 485; ++r) {
                 key.push_back(static_cast<std::uint8_t>(registers_[r]));
             }
-            e.log.push_back("telit key address " + To_Hex(address) + " key " + To_Hex(key));
+            e.log.push_back("telit key address " + core::To_Hex(address) + " key " +
+                            core::To_Hex(key));
         }
     } else {
         return {{text("ERROR\r")}, {}};
@@ -152,7 +155,7 @@ Exchange Configuration_Mode::radiocrafts(std::span<const std::uint8_t> d) {
             }
             Exchange e = prompt;
             e.log.push_back("radiocrafts key position " + std::to_string(position_) + " address " +
-                            To_Hex(addresses_[position_]) + " key " + To_Hex(d));
+                            core::To_Hex(addresses_[position_]) + " key " + core::To_Hex(d));
             return e;
         }
         case Rc_Expect::Authentication:
@@ -210,7 +213,7 @@ std::optional<std::vector<Bytes>> Parse_Telegrams(std::string_view content, std:
             const auto* key =
                 entry.contains("telegram_nocrc_hex") ? "telegram_nocrc_hex" : "telegram_hex";
             const auto hex = entry.is_object() && entry.contains(key) && entry[key].is_string()
-                                 ? Parse_Hex(entry[key].get<std::string>())
+                                 ? core::Parse_Hex(entry[key].get<std::string>())
                                  : std::nullopt;
             if (!hex || !take(*hex)) {
                 error = "telegram " + std::to_string(telegrams.size() + 1) + " is not usable";
@@ -226,7 +229,7 @@ std::optional<std::vector<Bytes>> Parse_Telegrams(std::string_view content, std:
             start = end + 1;
             ++line_no;
             line = line.substr(0, line.find('#'));
-            const auto hex = Parse_Hex(line);
+            const auto hex = core::Parse_Hex(line);
             if (!hex) {
                 error = "line " + std::to_string(line_no) + " is not hexadecimal text";
                 return std::nullopt;
