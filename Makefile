@@ -38,7 +38,8 @@ tsan: deps
 	cmake -S . -B build-tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
 	    -DCONFIGURATOR_SANITIZE=thread -DCONFIGURATOR_BENCH=OFF
 	cmake --build build-tsan -j $(JOBS)
-	cd build-tsan && QT_QPA_PLATFORM=offscreen TSAN_OPTIONS=halt_on_error=1 $(CTEST)
+	cd build-tsan && QT_QPA_PLATFORM=offscreen \
+	    TSAN_OPTIONS=halt_on_error=1:suppressions=$(CURDIR)/scripts/tsan.supp $(CTEST)
 
 # libFuzzer targets, built with clang; each runs for FUZZ_SECONDS.
 FUZZ_SECONDS ?= 60
