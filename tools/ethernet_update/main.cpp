@@ -1,5 +1,6 @@
 // Ethernet_Update: writes the files named in Ethernet_Update.xml into a converter through its
-// boot loader (UDP block protocol) and reports progress and the result on its terminal.
+// boot loader (UDP block protocol) and reports progress and the result on its terminal, or in
+// a small window when started without a terminal (as the configurator starts it).
 //
 //   Ethernet_Update                 reads Ethernet_Update.xml beside the executable
 //   Ethernet_Update --file PATH     reads PATH instead
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -16,6 +18,7 @@
 #include "app/settings.h"
 #include "device/update_client.h"
 #include "device/update_job.h"
+#include "progress_window.h"
 #include "udp_transport.h"
 
 namespace {
@@ -29,9 +32,34 @@ int Usage() {
 }
 
 int Fail(int status, const std::string& why) {
-    std::cout << "Update FAILED: " << why << std::endl;
     std::cerr << "Ethernet_Update: " << why << std::endl;
     return status;
+}
+
+int Run(const std::filesystem::path& file, const std::function<void(const std::string&)>& say) {
+    say("Ethernet_Update: " + file.string());
+    const auto loaded = core::device::Load_Update_Job(file);
+    if (!loaded.job) {
+        say("Update FAILED: " + file.string() + ": " + loaded.error);
+        return Fail(kExitUnusable, file.string() + ": " + loaded.error);
+    }
+    if (!loaded.job->title.empty()) {
+        say(loaded.job->title);
+    }
+    try {
+        Udp_Transport transport;
+        const auto result = core::device::Run_Update(
+            *loaded.job, transport, [&](std::string_view line) { say(std::string(line)); });
+        if (!result.ok) {
+            say("Update FAILED: " + result.message);
+            return Fail(result.transfer_started ? kExitFailed : kExitUnusable, result.message);
+        }
+        say("Update OK: " + result.message);
+        return 0;
+    } catch (const std::exception& e) {
+        say(std::string("Update FAILED: network error: ") + e.what());
+        return Fail(kExitFailed, std::string("network error: ") + e.what());
+    }
 }
 
 }  // namespace
@@ -49,24 +77,9 @@ int main(int argc, char** argv) {
             return Usage();
         }
     }
-    std::cout << "Ethernet_Update: " << file.string() << std::endl;
-    const auto loaded = core::device::Load_Update_Job(file);
-    if (!loaded.job) {
-        return Fail(kExitUnusable, file.string() + ": " + loaded.error);
+    const bool started_by_configurator = argc == 1;
+    if (started_by_configurator && Window_Wanted()) {
+        return Run_With_Window("Ethernet_Update", [&](const auto& say) { return Run(file, say); });
     }
-    if (!loaded.job->title.empty()) {
-        std::cout << loaded.job->title << std::endl;
-    }
-    try {
-        Udp_Transport transport;
-        const auto result = core::device::Run_Update(
-            *loaded.job, transport, [](std::string_view line) { std::cout << line << std::endl; });
-        if (!result.ok) {
-            return Fail(result.transfer_started ? kExitFailed : kExitUnusable, result.message);
-        }
-        std::cout << "Update OK: " << result.message << std::endl;
-        return 0;
-    } catch (const std::exception& e) {
-        return Fail(kExitFailed, std::string("network error: ") + e.what());
-    }
+    return Run(file, [](const std::string& line) { std::cout << line << std::endl; });
 }
