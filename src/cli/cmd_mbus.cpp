@@ -47,19 +47,10 @@ int Decode_MBus(std::span<const std::string_view> args, Io io) {
     }
     const auto& s = decoded->slave;
     const auto& h = decoded->header;
-    Json j = {{"Primary_Addresss", s.Primary_Addresss},
-              {"Secondary_Addresss", s.Secondary_Addresss},
-              {"Manufacture", s.Manufacture},
-              {"Version", s.Version},
-              {"Medium", s.Medium},
-              {"Status", s.Status},
-              {"descManufacture", s.descManufacture},
-              {"descmedium", s.descmedium},
-              {"description", s.description},
-              {"Access_Number", h.Access_Number},
-              {"Signature", h.Signature},
-              {"More_Records_Follow", !decoded->last_telegram},
-              {"List_Var", Records_Json(s.List_Var)}};
+    Json j = Wired_Meter_Json(s);
+    j["Access_Number"] = h.Access_Number;
+    j["Signature"] = h.Signature;
+    j["More_Records_Follow"] = !decoded->last_telegram;
     return print(j, io);
 }
 
@@ -126,22 +117,7 @@ int Decode_WMBus(std::span<const std::string_view> args, Io io) {
         return kExitFailed;
     }
     const auto& m = list[*index];
-    Json j = {{"Message_Type", m.Message_Type},
-              {"LLA_Manufacturer", m.LLA_Manufacturer},
-              {"LLA_Manu_str", m.LLA_Manu_str},
-              {"LLA_Address", m.LLA_Address},
-              {"LLA_Version", m.LLA_Version},
-              {"LLA_DeviceType", m.LLA_DeviceType},
-              {"ALA_Manufacturer", m.ALA_Manufacturer},
-              {"ALA_Manu_str", m.ALA_Manu_str},
-              {"ALA_Address", m.ALA_Address},
-              {"ALA_Version", m.ALA_Version},
-              {"ALA_DeviceType", m.ALA_DeviceType},
-              {"RSSI", m.RSSI},
-              {"Cripted", m.Cripted},
-              {"Enable", m.Enable},
-              {"Enable_Key", m.Enable_Key},
-              {"List_Var", Records_Json(m.List_Var)}};
+    const Json j = Wireless_Meter_Json(m);
     return print(j, io);
 }
 

@@ -250,11 +250,11 @@ int Listen_WMBus(std::span<const std::string_view> args, Io io) {
                 return usage(io, kListenUsage, "listen-wmbus: --seconds needs 1 to 86400");
             }
         } else if (arg == "--key" && has_value) {
-            const auto spec = args[++i];
-            const auto eq = spec.find('=');
-            const auto id = eq == 8 ? hex_number(spec.substr(0, 8), 8) : std::nullopt;
+            const auto key_arg = args[++i];
+            const auto eq = key_arg.find('=');
+            const auto id = eq == 8 ? hex_number(key_arg.substr(0, 8), 8) : std::nullopt;
             const auto key =
-                eq == std::string_view::npos ? std::nullopt : parse_key(spec.substr(eq + 1));
+                eq == std::string_view::npos ? std::nullopt : parse_key(key_arg.substr(eq + 1));
             if (!id || !key) {
                 return usage(io, kListenUsage,
                              "listen-wmbus: --key needs ID=HEX: the meter's identification "
