@@ -47,11 +47,11 @@ fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DCONFIGURATOR_FUZZ=ON -DCONFIGURATOR_BENCH=OFF
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_all
-	@for t in build-fuzz/fuzz/fuzz_*; do \
-	    name=$$(basename $$t); corpus=fuzz/corpus/$${name#fuzz_}; \
+	@for c in build-fuzz/fuzz/*.corpus; do \
+	    t=$${c%.corpus}; name=$$(basename $$t); \
 	    mkdir -p build-fuzz/corpus/$$name; \
 	    echo "== $$name"; \
-	    $$t -max_total_time=$(FUZZ_SECONDS) build-fuzz/corpus/$$name $$corpus || exit 1; \
+	    $$t -max_total_time=$(FUZZ_SECONDS) build-fuzz/corpus/$$name $$(cat $$c) || exit 1; \
 	done
 
 bench: build
