@@ -1,6 +1,9 @@
 // The configurator's start-up, ended as soon as the wizard is shown with every window
-// created. Prints the number of windows created, for the bare Qt comparison.
+// created. With --grids it prints, per window created, its class name and the row and column
+// count of its largest grid (0 0 without one), for the bare Qt yardstick.
 #include <QApplication>
+#include <QTableView>
+#include <cstring>
 #include <iostream>
 
 #include "app/settings.h"
@@ -9,7 +12,33 @@
 #include "app/windows.h"
 #include "common/dialogs.h"
 
+namespace {
+
+void print_grids(const gui::Windows& windows) {
+    for (auto name : windows.Created()) {
+        QWidget* window = windows.Find(name);
+        int rows = 0;
+        int cols = 0;
+        for (auto* grid : window->findChildren<QTableView*>()) {
+            // The wizard is every dialog's parent: count only the window's own grids.
+            if (grid->window() != window || grid->model() == nullptr) {
+                continue;
+            }
+            const int r = grid->model()->rowCount();
+            const int c = grid->model()->columnCount();
+            if (r > rows || (r == rows && c > cols)) {
+                rows = r;
+                cols = c;
+            }
+        }
+        std::cout << name << ' ' << rows << ' ' << cols << '\n';
+    }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    const bool grids = argc > 1 && std::strcmp(argv[1], "--grids") == 0;
     QApplication app(argc, argv);
     core::app::Shell shell;
     gui::QtDialogs dialogs;
@@ -17,6 +46,8 @@ int main(int argc, char** argv) {
     gui::Windows windows(ctx);
     windows.Wizard()->show();
     QApplication::processEvents();
-    std::cout << windows.Created().size() << '\n';
+    if (grids) {
+        print_grids(windows);
+    }
     return 0;
 }

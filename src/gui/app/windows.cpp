@@ -176,6 +176,16 @@ const std::map<std::string_view, Factory>& factories() {
 
 }  // namespace
 
+std::vector<std::string_view> Built_Windows() {
+    std::vector<std::string_view> names{kCreationOrder.front()};
+    for (auto name : kCreationOrder) {
+        if (factories().contains(name)) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
 Windows::Windows(AppContext& ctx) : ctx_(ctx) {
     wizard_ = std::make_unique<TFBrackwelleFirmWare>(ctx_);
     windows_.push_back({kCreationOrder.front(), wizard_.get()});

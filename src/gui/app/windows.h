@@ -43,4 +43,8 @@ private:
 extern const std::vector<std::string_view> kCreationOrder;
 extern const std::vector<std::string_view> kChangeLanguageOrder;
 
+// Class names of the windows this build carries, in creation order: the ones Windows creates.
+// Needs no application object, so tools can list and check names before any window exists.
+std::vector<std::string_view> Built_Windows();
+
 }  // namespace gui
