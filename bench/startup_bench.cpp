@@ -68,7 +68,8 @@ void BM_ConfiguratorStartup(benchmark::State& state) {
 }
 
 void BM_BareQtStartup(benchmark::State& state) {
-    const auto windows = windows_created();
+    // Asked once: the benchmark library calls this function several times.
+    static const auto windows = windows_created();
     std::vector<std::string> argv{BARE_QT_PROBE};
     int rows = 0;
     for (const auto& w : windows) {

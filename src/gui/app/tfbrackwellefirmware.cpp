@@ -135,12 +135,14 @@ void TFBrackwelleFirmWare::Lay_Out_Header() {
 }
 
 void TFBrackwelleFirmWare::Create_Step_Buttons() {
+    // The style decodes its icon images on every request: one copy serves every button.
+    const QIcon arrow = style()->standardIcon(QStyle::SP_ArrowRight);
     for (const auto& def : wizard::kStepButtons) {
         auto* b = new QPushButton(this);
         const QString name = qs(def.name);
         b->setObjectName(name);
         b->setGeometry(def.left, def.top, wizard::kStepButtonWidth, wizard::kStepButtonHeight);
-        b->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+        b->setIcon(arrow);
         if (def.caption == wizard::kNoText) {
             b->setText(qs(def.design_caption));
         }
