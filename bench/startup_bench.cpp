@@ -103,10 +103,13 @@ public:
             return;
         }
         const double ratio = ms_.at(kStartup) / ms_.at(kYardstick);
-        std::printf(
-            "start-up %.1f ms, bare Qt yardstick %.1f ms, ratio %.2f (target at most %.1f: %s)\n",
-            ms_.at(kStartup), ms_.at(kYardstick), ratio, kTargetRatio,
-            ratio <= kTargetRatio ? "met" : "NOT met");
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "start-up %.1f ms, bare Qt yardstick %.1f ms, ratio %.2f (target at most "
+                      "%.1f: %s)",
+                      ms_.at(kStartup), ms_.at(kYardstick), ratio, kTargetRatio,
+                      ratio <= kTargetRatio ? "met" : "NOT met");
+        GetOutputStream() << line << std::endl;
     }
 
 private:

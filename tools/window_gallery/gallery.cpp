@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "app/tfbrackwellefirmware.h"
+#include "lang/lang_list.h"
 
 namespace gallery {
 
@@ -41,13 +42,12 @@ void UnattendedDialogs::Open_Url(const QString& url) {
 }
 
 std::vector<std::string> Languages(const fs::path& language_folder) {
+    // The languages the options window offers, and the built-in English.
     std::vector<std::string> names{core::app::kDefaultLanguage};
-    std::error_code ec;
-    for (fs::directory_iterator it(language_folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const fs::path& file = it->path();
-        if (file.extension() == ".lng" && it->is_regular_file(ec) &&
-            std::find(names.begin(), names.end(), file.stem().string()) == names.end()) {
-            names.push_back(file.stem().string());
+    for (const auto& file : core::lang::Create_Lang_List(language_folder)) {
+        std::string name = file.substr(0, file.size() - 4);
+        if (std::find(names.begin(), names.end(), name) == names.end()) {
+            names.push_back(std::move(name));
         }
     }
     std::sort(names.begin(), names.end());

@@ -28,8 +28,8 @@ public:
     void Open_Url(const QString& url) override;
 };
 
-// The language names a LANGUAGE folder offers (file names without ".lng"), sorted; English is
-// always among them because it is built in.
+// The language names a LANGUAGE folder offers (as the options window lists them, without
+// ".lng"), sorted; English is always among them because it is built in.
 std::vector<std::string> Languages(const std::filesystem::path& language_folder);
 
 // The whole window set over one application folder, created as the configurator creates it at
