@@ -43,7 +43,8 @@ private slots:
             }
         }
         QVERIFY2(missing.empty(), qPrintable(QStringLiteral("never created: ") + list(missing)));
-        // The About box has fixed texts; the M-Bus scan windows take no part in the switch.
+        // The About box has fixed texts; the scan windows and the wireless key window are left
+        // out of the language switch.
         const Names not_switched = {"TFAbout", "TFInsertKeyWireless", "TFModbusStartAdd_SD",
                                     "TFScanDecode", "TFScanModbusStart"};
         Names only_created;
