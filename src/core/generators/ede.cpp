@@ -34,6 +34,21 @@ constexpr ObjectTypeName kObjectTypes[] = {
 // Object types are numbered below this; one instance counter each.
 constexpr int kObjectTypeCount = 49;
 
+// The first `count` characters of a UTF-8 text: a name is cut between characters, never inside
+// one, so that the file stays readable text.
+std::string first_characters(const std::string& text, std::size_t count) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            if (characters == count) {
+                return text.substr(0, i);
+            }
+            ++characters;
+        }
+    }
+    return text;
+}
+
 }  // namespace
 
 int Ede_Object_Type(std::string_view data_type) {
@@ -93,7 +108,7 @@ std::vector<TBACnet_EDE_Obj> Ede_Objects(const EdeParameters& params,
     for (const auto& rule : rules) {
         const int type = Ede_Object_Type(rule.data_type);
         const int instance = counters[type]++;
-        const std::string name = rule.mnemonic.substr(0, name_length);
+        const std::string name = first_characters(rule.mnemonic, name_length);
         objects.push_back({params.device + "_" + rule.mnemonic + "_" + std::to_string(instance),
                            params.device, name, std::to_string(type), std::to_string(instance),
                            name, rule.eng_unit});

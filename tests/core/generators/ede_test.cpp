@@ -115,6 +115,11 @@ TEST(Ede, ObjectTypesAndInstanceCounters) {
     EXPECT_EQ(objects[3].ObjectType, "0");
     EXPECT_EQ(objects[3].ObjectInstance, "2");
     EXPECT_EQ(objects[3].Keyname, "7_d_2");
+
+    // Names are cut after 16 characters, not inside a character.
+    const auto cut = core::generators::Ede_Objects(
+        {"", false}, {{"", "", "Temp\xC3\xA9rature_\xC3\xA9t\xC3\xA9_hall_A"}});
+    EXPECT_EQ(cut[0].ObjectName, "Temp\xC3\xA9rature_\xC3\xA9t\xC3\xA9_");
 }
 
 TEST(Ede, WholeFileAndASecondExportNumbersAgain) {

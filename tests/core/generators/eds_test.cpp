@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "generators/eds.h"
@@ -16,8 +18,9 @@ using core::generators::EdsInputs;
 using core::generators::GenResult;
 using core::generators::Stamp;
 
-// No PDO and no SDO file, generated on 2024-07-16 at 12:30; line ends shown as LF.
-constexpr std::string_view kEdsEmpty = R"eds(
+// The header sections with no PDO and no SDO file, generated on 2024-07-16 at 12:30; line ends
+// shown as LF.
+constexpr std::string_view kHeaderEmpty = R"eds(
 [FileInfo]
 FileName=NMEA_Send_Frames_CANopen.eds
 FileVersion=1
@@ -87,6 +90,10 @@ SupportedObjects=8
 [ManufacturerObjects]
 SupportedObjects=0
 
+)eds";
+
+// The communication objects every data sheet lists, up to the last line of [1280sub3].
+constexpr std::string_view kFixedObjects = R"eds(
 [1000]
 ParameterName=Device Type
 ObjectType=0x07
@@ -267,266 +274,21 @@ ObjectType=0x07
 DataType=0x0005
 AccessType=rw
 PDOMapping=0
-
 )eds";
 
 // One receive PDO (COB-ID 513, Dimension 2); SDO read objects 0x2000 sub 3 (2 bytes) and sub 1
-// (1 byte); SDO write objects 0x2001 sub 10 (1 byte) and sub 0 (4 bytes); 2025-01-02 at 14:07.
-constexpr std::string_view kEdsOneReceivePdo = R"eds(
-[FileInfo]
-FileName=NMEA_Send_Frames_CANopen.eds
-FileVersion=1
-FileRevision=0
-EDSVersion=4.0
-Description=NMEA_Send_Frames / CANopen - Converter
-CreationTime=02:07PM
-CreationDate=01-02-2025
-CreatedBy=Tolvex
-ModificationTime=02:07PM
-ModificationDate=01-02-2025
-ModifiedBy=Tolvex
-
-[DeviceInfo]
-VendorName=Tolvex
-VendorNumber=0x00
-ProductName=NMEA_Send_Frames / CANopen - Converter
-ProductNumber=M20
-RevisionNumber=0x0
-OrderCode=HDX9M20
-BaudRate_10=1
-BaudRate_20=1
-BaudRate_50=1
-BaudRate_125=1
-BaudRate_250=1
-BaudRate_500=1
-BaudRate_800=0
-BaudRate_1000=1
-DynamicChannelsSupported=0
-GroupMessaging=0
-LSS_Supported=0
-Granularity=0
-SimpleBootUpSlave=1
-SimpleBootUpMaster=0
-NrOfRXPDO=1
-NrOfTXPDO=0
-
-[Comments]
-Lines=0
-
-[DummyUsage]
-Dummy0001=0
-Dummy0002=0
-Dummy0003=0
-Dummy0004=0
-Dummy0005=0
-Dummy0006=0
-Dummy0007=0
-
-[MandatoryObjects]
-SupportedObjects=3
-1=0x1000
-2=0x1001
-3=0x1018
-
-[OptionalObjects]
-SupportedObjects=11
-1=0x1005
-2=0x1006
-3=0x1008
-4=0x1014
-5=0x1016
-6=0x1017
-7=0x1029
-8=0x1280
-9=0x1400
-10=0x1600
-11=0x7000
-
-[ManufacturerObjects]
-SupportedObjects=2
-1=0x2000
-2=0x2001
-
-[1000]
-ParameterName=Device Type
-ObjectType=0x07
-DataType=0x0007
-AccessType=const
-DefaultValue=0x000101A4
-PDOMapping=0
-
-[1001]
-ParameterName=Error Register
-ObjectType=0x07
-DataType=0x0005
-AccessType=ro
-DefaultValue=0x00
-PDOMapping=0
-
-[1005]
-ParameterName=COB-ID SYNC
-ObjectType=0x07
-DataType=0x0007
-AccessType=rw
-DefaultValue=0x80000080
-PDOMapping=0
-
-[1006]
-ParameterName=Communication Cycle Period
-ObjectType=0x07
-DataType=0x0007
-AccessType=rw
-DefaultValue=0x00000000
-PDOMapping=0
-
-[1008]
-ParameterName=Manufacturer Device Name
-ObjectType=0x07
-DataType=0x0009
-AccessType=const
-DefaultValue=s1
-PDOMapping=0
-
-[1014]
-ParameterName=COB-ID EMCY
-ObjectType=0x07
-DataType=0x0007
-AccessType=ro
-DefaultValue=$NODEID+0x80
-PDOMapping=0
-
-[1016]
-SubNumber=3
-ParameterName=Heartbeat Consumer Entries
-ObjectType=0x08
-
-[1016sub0]
-ParameterName=Number of Entries
-ObjectType=0x07
-DataType=0x0005
-AccessType=ro
-DefaultValue=0x02
-PDOMapping=0
-
-[1016sub1]
-ParameterName=Consumer Heartbeat Time 1
-ObjectType=0x07
-DataType=0x0007
-AccessType=rw
-DefaultValue=0x00000000
-PDOMapping=0
-
-[1016sub2]
-ParameterName=Consumer Heartbeat Time 2
-ObjectType=0x07
-DataType=0x0007
-AccessType=rw
-DefaultValue=0x00000000
-PDOMapping=0
-
-[1017]
-ParameterName=Producer Heartbeat Time
-ObjectType=0x07
-DataType=0x0006
-AccessType=rw
-DefaultValue=0x000003E8
-PDOMapping=0
-
-[1018]
-SubNumber=5
-ParameterName=Identity Object
-ObjectType=0x09
-
-[1018sub0]
-ParameterName=number of entries
-ObjectType=0x07
-DataType=0x0005
-AccessType=ro
-DefaultValue=0x4
-PDOMapping=0
-
-[1018sub1]
-ParameterName=Vendor Id
-ObjectType=0x07
-DataType=0x0007
-AccessType=ro
-PDOMapping=0
-
-[1018sub2]
-ParameterName=Product Code
-ObjectType=0x07
-DataType=0x0007
-AccessType=ro
-PDOMapping=0
-
-[1018sub3]
-ParameterName=Revision number
-ObjectType=0x07
-DataType=0x0007
-AccessType=ro
-PDOMapping=0
-
-[1018sub4]
-ParameterName=Serial number
-ObjectType=0x07
-DataType=0x0007
-AccessType=ro
-PDOMapping=0
-
-[1029]
-SubNumber=2
-ParameterName=Error Behaviour
-ObjectType=0x08
-
-[1029sub0]
-ParameterName=Number of Entries
-ObjectType=0x07
-DataType=0x0005
-AccessType=ro
-DefaultValue=1
-PDOMapping=0
-
-[1029sub1]
-ParameterName=Communication Error
-ObjectType=0x07
-DataType=0x0005
-AccessType=rw
-DefaultValue=0x0
-PDOMapping=0
-
-[1280]
-SubNumber=4
-ParameterName=Client SDO Parameter 1
-ObjectType=0x09
-
-[1280sub0]
-ParameterName=Number of Entries
-ObjectType=0x07
-DataType=0x0005
-AccessType=ro
-DefaultValue=0x03
-PDOMapping=0
-
-[1280sub1]
-ParameterName=COB-ID Client -> Server
-ObjectType=0x07
-DataType=0x0007
-AccessType=rw
-PDOMapping=0
-
-[1280sub2]
-ParameterName=COB-ID Server -> Client
-ObjectType=0x07
-DataType=0x0007
-AccessType=rw
-PDOMapping=0
-
-[1280sub3]
-ParameterName=Node ID of the SDO Server
-ObjectType=0x07
-DataType=0x0005
-AccessType=rw
-PDOMapping=0
+// (1 byte); SDO write objects 0x2001 sub 10 (1 byte) and sub 0 (4 bytes); 2025-01-02 at 14:07:
+// the header sections differ from the empty ones in these lines, then the sections after the
+// fixed objects.
+const std::pair<std::string_view, std::string_view> kHeaderOneReceivePdo[] = {
+    {"Time=12:30PM\n", "Time=02:07PM\n"},
+    {"Date=07-16-2024\n", "Date=01-02-2025\n"},
+    {"NrOfRXPDO=0\n", "NrOfRXPDO=1\n"},
+    {"SupportedObjects=8\n", "SupportedObjects=11\n"},
+    {"8=0x1280\n", "8=0x1280\n9=0x1400\n10=0x1600\n11=0x7000\n"},
+    {"SupportedObjects=0\n", "SupportedObjects=2\n1=0x2000\n2=0x2001\n"},
+};
+constexpr std::string_view kSectionsOneReceivePdo = R"eds(
 [1400]
 SubNumber=4
 ParameterName=Receive PDO Communication Parameter 1
@@ -683,8 +445,16 @@ PDOMapping=0
 
 )eds";
 
-std::string text(std::string_view expected) {
-    return test::Crlf(expected.substr(1));
+std::string text(std::string_view generated = "\n",
+                 std::span<const std::pair<std::string_view, std::string_view>> changes = {}) {
+    std::string header(kHeaderEmpty.substr(1));
+    for (const auto& [from, to] : changes) {
+        for (auto at = header.find(from); at != std::string::npos;
+             at = header.find(from, at + to.size())) {
+            header.replace(at, from.size(), to);
+        }
+    }
+    return test::Crlf(header + std::string(kFixedObjects.substr(1)) + std::string(generated));
 }
 
 core::generators::EdsRead read(const fs::path& project) {
@@ -695,7 +465,7 @@ TEST(Eds, NoProjectFilesGiveTheFixedPart) {
     test::TempDir dir;
     const auto r = read(dir.path());
     ASSERT_EQ(r.error, "");
-    EXPECT_EQ(core::generators::Eds_Text(r.inputs, {2024, 7, 16, 12, 30, 0}), text(kEdsEmpty));
+    EXPECT_EQ(core::generators::Eds_Text(r.inputs, {2024, 7, 16, 12, 30, 0}), text());
 }
 
 TEST(Eds, PdoAndSdoSectionsFromTheProjectFiles) {
@@ -713,7 +483,7 @@ TEST(Eds, PdoAndSdoSectionsFromTheProjectFiles) {
     const auto r = read(dir.path());
     ASSERT_EQ(r.error, "");
     EXPECT_EQ(core::generators::Eds_Text(r.inputs, {2025, 1, 2, 14, 7, 0}),
-              text(kEdsOneReceivePdo));
+              text(kSectionsOneReceivePdo.substr(1), kHeaderOneReceivePdo));
 }
 
 TEST(Eds, TransmitPdosUseTheirOwnObjectsAndNames) {
@@ -869,7 +639,7 @@ TEST(Eds, TheChosenFileIsReplacedAsItComes) {
     auto r = core::generators::Generate_Eds(
         dir.path(), texts, {[&] { return (dir / "device").string(); }, nullptr}, at);
     ASSERT_EQ(r.status, GenResult::Status::Written) << r.message;
-    EXPECT_EQ(test::Read_File(dir / "device"), text(kEdsEmpty));
+    EXPECT_EQ(test::Read_File(dir / "device"), text());
     EXPECT_FALSE(fs::exists(dir / "device.eds"));
 
     r = core::generators::Generate_Eds(dir.path(), texts, {[] { return std::string(); }, nullptr},
