@@ -77,14 +77,8 @@ EdeParameters Read_Ede_Parameters(const fs::path& pargen_file) {
 
 EdeRead Read_Ede_Rules(const fs::path& project_dir) {
     EdeRead r;
-    std::error_code ec;
-    const auto file = project_dir / kBACnetSlaveFile;
-    if (!fs::exists(file, ec)) {
-        return r;
-    }
     pugi::xml_document doc;
-    if (!xml::Load(doc, file)) {
-        r.error = std::string(kBACnetSlaveFile) + ": the file cannot be read as XML";
+    if (!Load_Input(doc, project_dir, kBACnetSlaveFile, r.error)) {
         return r;
     }
     const auto root = xml::Root(doc);

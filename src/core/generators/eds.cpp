@@ -361,16 +361,6 @@ std::vector<SdoObject> read_sdo_objects(pugi::xml_node list, std::string& error)
     return objects;
 }
 
-// Loads a project file that exists; false with `error` set when it is not well-formed.
-bool load_existing(pugi::xml_document& doc, const fs::path& file, std::string_view name,
-                   std::string& error) {
-    if (!xml::Load(doc, file)) {
-        error = refusal(name, "the file cannot be read as XML");
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 std::vector<SDO_Index> Build_SDO_Index(const std::vector<SdoObject>& read,
@@ -405,13 +395,7 @@ std::vector<SDO_Index> Build_SDO_Index(const std::vector<SdoObject>& read,
 
 EdsRead Read_Eds_Inputs(const fs::path& project_dir) {
     EdsRead r;
-    std::error_code ec;
-    const auto pdo_file = project_dir / kPdoFile;
-    if (fs::exists(pdo_file, ec)) {
-        pugi::xml_document doc;
-        if (!load_existing(doc, pdo_file, kPdoFile, r.error)) {
-            return r;
-        }
+    if (pugi::xml_document doc; Load_Input(doc, project_dir, kPdoFile, r.error)) {
         const auto root = xml::Root(doc);
         for (const char* list : {"Receive_PDO", "Transmit_PDO"}) {
             if (!root.child(list)) {
@@ -420,23 +404,24 @@ EdsRead Read_Eds_Inputs(const fs::path& project_dir) {
             }
         }
         r.inputs.receive = read_pdos(root.child("Receive_PDO"), r.error);
-        if (r.error.empty()) {
-            r.inputs.transmit = read_pdos(root.child("Transmit_PDO"), r.error);
+        if (!r.error.empty()) {
+            return r;
         }
+        r.inputs.transmit = read_pdos(root.child("Transmit_PDO"), r.error);
         if (!r.error.empty()) {
             return r;
         }
     }
-    const auto sdo_file = project_dir / kSdoServerFile;
-    if (fs::exists(sdo_file, ec)) {
-        pugi::xml_document doc;
-        if (!load_existing(doc, sdo_file, kSdoServerFile, r.error)) {
-            return r;
-        }
+    if (!r.error.empty()) {
+        return r;
+    }
+    if (pugi::xml_document doc; Load_Input(doc, project_dir, kSdoServerFile, r.error)) {
         const auto root = xml::Root(doc);
         const auto read = read_sdo_objects(root.child("SDO_Read"), r.error);
-        const auto write =
-            r.error.empty() ? read_sdo_objects(root.child("SDO_Write"), r.error) : read;
+        if (!r.error.empty()) {
+            return r;
+        }
+        const auto write = read_sdo_objects(root.child("SDO_Write"), r.error);
         if (!r.error.empty()) {
             return r;
         }

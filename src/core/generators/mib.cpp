@@ -69,14 +69,8 @@ void values(std::vector<std::string>& out, const std::vector<MibValue>& list,
 
 MibRead Read_Mib_Inputs(const fs::path& project_dir) {
     MibRead r;
-    std::error_code ec;
-    const auto file = project_dir / kSnmpTrapFile;
-    if (!fs::exists(file, ec)) {
-        return r;
-    }
     pugi::xml_document doc;
-    if (!xml::Load(doc, file)) {
-        r.error = std::string(kSnmpTrapFile) + ": the file cannot be read as XML";
+    if (!Load_Input(doc, project_dir, kSnmpTrapFile, r.error)) {
         return r;
     }
     const auto root = xml::Root(doc);

@@ -9,6 +9,7 @@
 
 #include "common/atomic_file.h"
 #include "common/number.h"
+#include "common/xml.h"
 
 namespace core::generators {
 
@@ -85,6 +86,20 @@ std::optional<GenResult> Check_Project(const fs::path& project_dir, const lang::
         return r;
     }
     return std::nullopt;
+}
+
+bool Load_Input(pugi::xml_document& doc, const fs::path& project_dir, std::string_view name,
+                std::string& error) {
+    std::error_code ec;
+    const auto file = project_dir / name;
+    if (!fs::exists(file, ec)) {
+        return false;
+    }
+    if (!xml::Load(doc, file)) {
+        error = std::string(name) + ": the file cannot be read as XML";
+        return false;
+    }
+    return true;
 }
 
 GenResult Save_Output(const fs::path& file, std::string_view text,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <pugixml.hpp>
+
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -68,6 +70,12 @@ GenResult Refused(std::string message);
 // Refuses unless `project_dir` is an existing folder.
 std::optional<GenResult> Check_Project(const std::filesystem::path& project_dir,
                                        const lang::TextTable& texts);
+
+// Loads the project file `name` of `project_dir` into `doc`: false when the file is missing, or
+// when it cannot be read as XML, which sets `error` (a generator refuses such a file rather than
+// describe it as empty).
+bool Load_Input(pugi::xml_document& doc, const std::filesystem::path& project_dir,
+                std::string_view name, std::string& error);
 
 // Replaces `file` with `text` atomically; when the file exists and `overwrite` is given, it is
 // asked first and a No keeps the file.
