@@ -10,6 +10,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-dev clang-format
     fonts-dejavu-core
+    # Test-only: the parsers of the generated MIB (smilint) and GSDML (xmllint).
+    smitools libxml2-utils
 )
 
 missing=()

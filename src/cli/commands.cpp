@@ -1,10 +1,13 @@
 #include "cli/commands.h"
 
+#include <algorithm>
 #include <ostream>
+#include <string>
 
 #include "app/profile.h"
 #include "cli/cmd_check.h"
 #include "cli/cmd_compile.h"
+#include "cli/cmd_generators.h"
 #include "cli/cmd_gsd.h"
 #include "cli/cmd_mbus.h"
 #include "cli/cmd_readers.h"
@@ -24,17 +27,26 @@ int lang_template(std::span<const std::string_view> args, Io io) {
     return io.out.good() ? kExitOk : kExitFailed;
 }
 
+std::string usage_line(const Command& c) {
+    std::string line(c.name);
+    if (!c.usage.empty()) {
+        line += " " + std::string(c.usage);
+    }
+    return line;
+}
+
+// COMMAND --help: that command's usage and summary.
+void print_usage(const Command& c, std::ostream& out) {
+    out << "Usage: configurator-cli " << usage_line(c) << "\n\n" << c.summary << '\n';
+}
+
 void print_help(std::ostream& out) {
     out << "Usage: configurator-cli COMMAND [ARGUMENTS]\n"
         << "       configurator-cli --version | --help\n\n"
         << "Headless front end of the " << core::app::kSoftwareCode << " configurator.\n\n"
-        << "Commands:\n";
+        << "Commands (COMMAND --help prints one command's usage):\n";
     for (const auto& c : Commands()) {
-        std::string line = "  " + std::string(c.name);
-        if (!c.usage.empty()) {
-            line += " " + std::string(c.usage);
-        }
-        out << line << "\n      " << c.summary << '\n';
+        out << "  " << usage_line(c) << "\n      " << c.summary << '\n';
     }
     out << "\nExit status: 0 success, 1 refused or failed, 2 bad usage.\n";
 }
@@ -64,6 +76,15 @@ const std::vector<Command>& Commands() {
         {"gsd", "PROJECT_DIR OUTPUT [--force]",
          "Write the PROFIBUS GSD file of a project (\".gsd\" appended unless OUTPUT ends so).",
          Gsd},
+        {"gsdml", "PROJECT_DIR OUTPUT_DIR [--user-part TEXT] [--force]",
+         "Write the PROFINET GSDML file of a project into OUTPUT_DIR, named by the GSDML rule.",
+         Gsdml},
+        {"eds", "PROJECT_DIR OUTPUT [--force]",
+         "Write the CANopen EDS file of a project (PDO_CANopen.xml, SDO_Server_CANopen.xml).", Eds},
+        {"mib", "PROJECT_DIR OUTPUT [--force]",
+         "Write the SNMP MIB module of a project (SNMP_Trap.xml).", Mib},
+        {"ede", "PROJECT_DIR OUTPUT [--force]",
+         "Write the BACnet EDE file of a project (\".csv\" appended unless OUTPUT ends so).", Ede},
         {"check", "PROJECT_DIR",
          "Check each project file as its window's OK does; print the first failure of each.",
          Check},
@@ -90,7 +111,12 @@ int Run(std::span<const std::string_view> args, Io io) {
     }
     for (const auto& c : Commands()) {
         if (c.name == first) {
-            return c.run(args.subspan(1), io);
+            const auto rest = args.subspan(1);
+            if (std::find(rest.begin(), rest.end(), "--help") != rest.end()) {
+                print_usage(c, io.out);
+                return kExitOk;
+            }
+            return c.run(rest, io);
         }
     }
     io.err << "configurator-cli: unknown command '" << first << "' (see --help)\n";

@@ -6,7 +6,6 @@
 #include <system_error>
 
 #include "app/profile.h"
-#include "common/atomic_file.h"
 #include "common/number.h"
 #include "common/xml.h"
 #include "params/pargen.h"
@@ -311,22 +310,7 @@ void modules(std::vector<std::string>& lines, const ModuleKind& kind, int bytes,
 }
 
 int byte_count(pugi::xml_node root, std::string_view element) {
-    const std::string text = xml::Child_Text(root, {element}, "0");
-    const auto trimmed = Trim(text);
-    const int value = Str_To_Int_Def(trimmed);
-    // Str_To_Int_Def gives -1 for anything that is not a number: that counts as 0 here.
-    return value == -1 && trimmed != "-1" ? 0 : value;
-}
-
-bool ends_with_no_case(std::string_view text, std::string_view tail) {
-    if (text.size() < tail.size()) {
-        return false;
-    }
-    const auto end = text.substr(text.size() - tail.size());
-    return std::equal(end.begin(), end.end(), tail.begin(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) ==
-               std::tolower(static_cast<unsigned char>(b));
-    });
+    return Int_Value(xml::Child_Text(root, {element}, "0")).value_or(0);
 }
 
 }  // namespace
@@ -384,17 +368,12 @@ std::vector<std::string> Gsd_Lines(const GsdSizes& sizes) {
 }
 
 std::string Gsd_Text(const GsdSizes& sizes) {
-    std::string text;
-    for (const auto& line : Gsd_Lines(sizes)) {
-        text += line;
-        text += "\r\n";
-    }
-    return text;
+    return Crlf_Text(Gsd_Lines(sizes));
 }
 
 std::string Gsd_File_Name(std::string_view chosen) {
     std::string name(chosen);
-    if (!ends_with_no_case(name, kGsdExtension)) {
+    if (!Ends_With_No_Case(name, kGsdExtension)) {
         name += kGsdExtension;
     }
     return name;
@@ -402,34 +381,24 @@ std::string Gsd_File_Name(std::string_view chosen) {
 
 GsdResult Generate_Gsd(const fs::path& project_dir, const lang::TextTable& texts,
                        const GsdQuestions& ask) {
-    using Status = GsdResult::Status;
-    auto refused = [&texts](int text) { return GsdResult{Status::Refused, text, texts[text], {}}; };
-
-    std::error_code ec;
-    if (project_dir.empty() || !fs::is_directory(project_dir, ec)) {
-        return refused(kTextNoProject);
+    if (auto refusal = Check_Project(project_dir, texts)) {
+        return *refusal;
     }
+    std::error_code ec;
     const auto pargen = project_dir / params::kParGenFile;
     if (!fs::exists(pargen, ec)) {
-        return refused(kTextGsdNoParameters);
+        return Refused(texts, kTextGsdNoParameters);
     }
     const GsdSizes sizes = Read_Gsd_Sizes(pargen);
     if (const auto text = Check_Gsd_Sizes(sizes)) {
-        return refused(*text);
+        return Refused(texts, *text);
     }
 
     const std::string chosen = ask.choose_file();
     if (chosen.empty()) {
-        return {Status::Cancelled, 0, {}, {}};
+        return {};
     }
-    const fs::path file = Gsd_File_Name(chosen);
-    if (fs::exists(fs::symlink_status(file, ec)) && !ask.overwrite(file)) {
-        return {Status::Kept, 0, {}, file};
-    }
-    if (auto reason = Write_File_Atomic(file, Gsd_Text(sizes)); !reason.empty()) {
-        return {Status::Failed, 0, std::move(reason), file};
-    }
-    return {Status::Written, 0, {}, file};
+    return Save_Output(Gsd_File_Name(chosen), Gsd_Text(sizes), ask.overwrite);
 }
 
 }  // namespace core::generators

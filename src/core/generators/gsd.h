@@ -3,12 +3,12 @@
 #include <pugixml.hpp>
 
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "generators/output.h"
 #include "lang/text_table.h"
 
 namespace core::generators {
@@ -29,7 +29,6 @@ inline constexpr std::string_view kGsdFilter = "Generic Station Description (*.g
 inline constexpr std::string_view kGsdExtension = ".gsd";
 
 // Text numbers of the step's messages.
-inline constexpr int kTextNoProject = 18;
 inline constexpr int kTextGsdOverwrite = 1103;
 inline constexpr int kTextGsdNoParameters = 1104;
 inline constexpr int kTextGsdBytesIn = 901;
@@ -65,27 +64,8 @@ std::string Gsd_Text(const GsdSizes& sizes);
 // The chosen name, with ".gsd" appended unless it already ends so (in any case).
 std::string Gsd_File_Name(std::string_view chosen);
 
-// How a run of the GSD step ended.
-struct GsdResult {
-    enum class Status {
-        Written,    // `file` holds the new GSD text
-        Cancelled,  // no name was chosen
-        Kept,       // the file existed and was not to be overwritten
-        Refused,    // `text` and `message` say why; nothing was asked or written
-        Failed,     // writing `file` failed; `message` holds the reason
-    };
-    Status status = Status::Cancelled;
-    int text = 0;
-    std::string message;
-    std::filesystem::path file;
-};
-
-// What the step asks its front end: a file name (empty for cancel), and whether an existing
-// file may be replaced.
-struct GsdQuestions {
-    std::function<std::string()> choose_file;
-    std::function<bool(const std::filesystem::path&)> overwrite;
-};
+using GsdResult = GenResult;
+using GsdQuestions = GenQuestions;
 
 // The GSD step over a project folder: the parameter file must exist, the byte counts must fit,
 // then the name is chosen, completed with ".gsd", confirmed when the file exists, and the whole

@@ -10,6 +10,7 @@
 #include "app/tfsoftoptions.h"
 #include "device/tfboot.h"
 #include "generators/gsd_step.h"
+#include "generators/tfprofinetfilename.h"
 #include "lorawan/tflora_set_access.h"
 #include "params/tfpargen.h"
 
@@ -163,6 +164,13 @@ const std::map<std::string_view, Factory>& factories() {
          }},
         {"TFLoRa_Set_Access", modal_step<TFLoRa_Set_Access>("Btn_LoRaWAN_Access")},
         {"TFParGen", modal_step<TFParGen>("Btn_Prm_Gen")},
+        {"TFProfinetFileName",
+         [](AppContext& ctx, TFBrackwelleFirmWare& wizard) {
+             auto* w = new TFProfinetFileName(ctx, &wizard);
+             wizard.Set_Step_Action(QStringLiteral("Btn_PROFINET_XML"),
+                                    [w, &ctx, &wizard] { PROFINET_XML(ctx, &wizard, *w); });
+             return w;
+         }},
         {"TFSoftOptions",
          [](AppContext& ctx, TFBrackwelleFirmWare& wizard) {
              auto* w = new TFSoftOptions(
