@@ -1,0 +1,56 @@
+// ParGen.xml is the parameter file of every project and may be edited by hand. Whatever it
+// holds must load into a parameter set the window can show, pass or fail the OK check with a
+// known message, and survive a save and a second load unchanged.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "input_file.h"
+#include "lang/text_table.h"
+#include "params/pargen.h"
+
+namespace {
+
+using namespace core::params;
+
+void check(bool ok) {
+    if (!ok) {
+        std::abort();
+    }
+}
+
+const core::lang::TextTable& texts() {
+    static const core::lang::TextTable table = [] {
+        core::lang::TextTable t;
+        t.Fill_Builtin();
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const ParGen values = Load_ParGen(fuzz::Write_Input(kParGenFile, data, size));
+    for (const auto& e : kParGenElements) {
+        const std::string& value = values[e.element];
+        if (e.kind == ParKind::Flag) {
+            check(value == "0" || value == "1");
+        } else if (e.kind == ParKind::List && !e.items.empty()) {
+            check(value.empty() ||
+                  std::find(e.items.begin(), e.items.end(), value) != e.items.end());
+        }
+    }
+    check(values["LoRa_Payload_Size"] == std::to_string(values.Max_Payload()));
+
+    if (const auto failure = Controllo_Dati(values, texts())) {
+        check(!failure->message.empty() && !failure->element.empty());
+        (void)values[failure->element];
+    }
+
+    const ParGen again = Load_ParGen(fuzz::Write_Input("saved.xml", ParGen_Document(values)));
+    check(again == values);
+    return 0;
+}
