@@ -9,17 +9,12 @@
 #include <string>
 #include <string_view>
 
+#include "check.h"
 #include "generators/gsd.h"
 
 namespace {
 
 using namespace core::generators;
-
-void check(bool ok) {
-    if (!ok) {
-        std::abort();
-    }
-}
 
 // The text depends on nothing but the two byte counts, and writing it costs far more than
 // reading the file, so each accepted pair is written and checked once per process. An input
@@ -37,16 +32,16 @@ void check_text(const GsdSizes& sizes) {
     std::size_t start = 0;
     while (start < text.size()) {
         const auto end = text.find("\r\n", start);
-        check(end != std::string::npos);
+        fuzz::Check(end != std::string::npos);
         const std::string_view line(text.data() + start, end - start);
-        check(line.size() <= 86 && line.find_first_of("\r\n") == std::string_view::npos);
+        fuzz::Check(line.size() <= 86 && line.find_first_of("\r\n") == std::string_view::npos);
         if (line.starts_with("Module=")) {
             ++modules;
         }
         ++lines;
         start = end + 2;
     }
-    check(modules <= 8 && lines == Gsd_Lines(sizes).size());
+    fuzz::Check(modules <= 8 && lines == Gsd_Lines(sizes).size());
 }
 
 }  // namespace
@@ -56,14 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     doc.load_buffer(data, size);
     const auto sizes = Read_Gsd_Sizes(doc.first_child());
     if (const auto refused = Check_Gsd_Sizes(sizes)) {
-        check(*refused == kTextGsdBytesIn || *refused == kTextGsdBytesOut);
+        fuzz::Check(*refused == kTextGsdBytesIn || *refused == kTextGsdBytesOut);
     } else {
-        check(sizes.in >= 0 && sizes.in <= kGsdMaxBytes && sizes.out >= 0 &&
-              sizes.out <= kGsdMaxBytes);
+        fuzz::Check(sizes.in >= 0 && sizes.in <= kGsdMaxBytes && sizes.out >= 0 &&
+                    sizes.out <= kGsdMaxBytes);
         check_text(sizes);
     }
     // The chosen name is outside input as well.
     const auto name = Gsd_File_Name(std::string_view(reinterpret_cast<const char*>(data), size));
-    check(name.size() >= size);
+    fuzz::Check(name.size() >= size);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "check.h"
 #include "input_file.h"
 #include "lang/text_table.h"
 #include "params/pargen.h"
@@ -14,12 +15,6 @@
 namespace {
 
 using namespace core::params;
-
-void check(bool ok) {
-    if (!ok) {
-        std::abort();
-    }
-}
 
 const core::lang::TextTable& texts() {
     static const core::lang::TextTable table = [] {
@@ -37,20 +32,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& e : kParGenElements) {
         const std::string& value = values[e.element];
         if (e.kind == ParKind::Flag) {
-            check(value == "0" || value == "1");
+            fuzz::Check(value == "0" || value == "1");
         } else if (e.kind == ParKind::List && !e.items.empty()) {
-            check(value.empty() ||
-                  std::find(e.items.begin(), e.items.end(), value) != e.items.end());
+            fuzz::Check(value.empty() ||
+                        std::find(e.items.begin(), e.items.end(), value) != e.items.end());
         }
     }
-    check(values["LoRa_Payload_Size"] == std::to_string(values.Max_Payload()));
+    fuzz::Check(values["LoRa_Payload_Size"] == std::to_string(values.Max_Payload()));
 
     if (const auto failure = Controllo_Dati(values, texts())) {
-        check(!failure->message.empty() && !failure->element.empty());
+        fuzz::Check(!failure->message.empty() && !failure->element.empty());
         (void)values[failure->element];
     }
 
     const ParGen again = Load_ParGen(fuzz::Write_Input("saved.xml", ParGen_Document(values)));
-    check(again == values);
+    fuzz::Check(again == values);
     return 0;
 }

@@ -12,17 +12,12 @@
 #include <vector>
 
 #include "app/rule_file.h"
+#include "check.h"
 #include "input_file.h"
 
 namespace {
 
 using namespace core::app;
-
-void check(bool ok) {
-    if (!ok) {
-        std::abort();
-    }
-}
 
 ColumnSchema column(CellKind kind, std::string_view attribute, std::string_view missing) {
     ColumnSchema c;
@@ -86,13 +81,13 @@ std::vector<RuleTable> fresh(const std::vector<const GridSchema*>& grids) {
     static std::vector<std::pair<const GridSchema*, RuleTable>> built;
     std::vector<RuleTable> tables;
     tables.reserve(grids.size());
-    for (const GridSchema* grid : grids) {
+    for (const GridSchema* schema : grids) {
         auto it = std::find_if(built.begin(), built.end(),
-                               [grid](const auto& entry) { return entry.first == grid; });
+                               [schema](const auto& entry) { return entry.first == schema; });
         if (it == built.end()) {
-            RuleTable table(*grid);
+            RuleTable table(*schema);
             table.Reset();
-            it = built.insert(built.end(), {grid, std::move(table)});
+            it = built.insert(built.end(), {schema, std::move(table)});
         }
         tables.push_back(it->second);
     }
@@ -112,18 +107,18 @@ void load_save_load(const std::filesystem::path& file,
         reloaded.push_back(&second[i]);
     }
     const auto report = Load_Rule_File(file, loaded);
-    check(report.file_found);
-    check(report.missing_sections.size() + report.cut_sections.size() <= grids.size());
+    fuzz::Check(report.file_found);
+    fuzz::Check(report.missing_sections.size() + report.cut_sections.size() <= grids.size());
     for (std::size_t i = 0; i < grids.size(); ++i) {
-        check(first[i].Rows() == grids[i]->rows &&
-              first[i].Cols() == std::ssize(grids[i]->columns));
+        fuzz::Check(first[i].Rows() == grids[i]->rows &&
+                    first[i].Cols() == std::ssize(grids[i]->columns));
     }
 
     const auto again =
         Load_Rule_File(fuzz::Write_Input("saved.xml", Rule_File_Document(kFile, saved)), reloaded);
-    check(again.missing_sections.empty());
+    fuzz::Check(again.missing_sections.empty());
     for (std::size_t i = 0; i < grids.size(); ++i) {
-        check(rules(second[i]) == rules(first[i]));
+        fuzz::Check(rules(second[i]) == rules(first[i]));
     }
 }
 
