@@ -73,11 +73,14 @@ for seeds_file in "$build"/fuzz/*.corpus; do
         failed=1
         echo "   finding: see $log" >&2
     fi
-    # Inputs that add coverage go back into the seed corpus, each one minimised by the merge.
+    # Inputs that reach code the seeds do not go back into the seed corpus: the merge keeps the
+    # fewest and smallest that do. Without hit counts, an input that only runs a known loop more
+    # often does not count as new, which keeps the seed corpus small.
     added=0
     if [ $status -eq 0 ]; then
         count_before=$(find "$seeds" -type f | wc -l)
-        "$target" -merge=1 "${opts[@]}" "$seeds" "$corpus" >"$build/logs/$name.merge.log" 2>&1 ||
+        "$target" -merge=1 -use_counters=0 "${opts[@]}" "$seeds" "$corpus" \
+            >"$build/logs/$name.merge.log" 2>&1 ||
             echo "   merge failed: see $build/logs/$name.merge.log" >&2
         added=$(($(find "$seeds" -type f | wc -l) - count_before))
     fi
