@@ -106,7 +106,8 @@ if [ "$mode" = long ]; then
     echo
     echo "Campaign of $seconds s per target"
     echo
-    echo "| target | inputs | inputs/s | coverage | features | still finding new coverage | added to seeds | findings |"
+    printf '%s%s\n' "| target | inputs | inputs/s | coverage | features " \
+        "| still finding new coverage | added to seeds | findings |"
     echo "|---|---|---|---|---|---|---|---|"
     printf '%s\n' "${rows[@]}"
     [ $failed -eq 0 ] || echo "findings: see $build/findings and $build/logs" >&2
