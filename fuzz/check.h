@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <string>
 
 namespace fuzz {
 
@@ -10,6 +11,13 @@ inline void Check(bool ok) {
     if (!ok) {
         std::abort();
     }
+}
+
+// An element whose text is nothing but blanks (say from a CDATA section) reads back after a save
+// as an empty element: the XML parser drops text made only of white space. Round trips compare
+// such texts as empty.
+inline std::string Blank_As_Empty(const std::string& text) {
+    return text.find_first_not_of(" \t\r\n") == std::string::npos ? std::string() : text;
 }
 
 }  // namespace fuzz

@@ -46,6 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const ParGen again = Load_ParGen(fuzz::Write_Input("saved.xml", ParGen_Document(values)));
-    fuzz::Check(again == values);
+    ParGen expected = values;
+    for (const auto& e : kParGenElements) {
+        expected[e.element] = fuzz::Blank_As_Empty(expected[e.element]);
+    }
+    fuzz::Check(again == expected);
     return 0;
 }

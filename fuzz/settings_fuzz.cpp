@@ -5,15 +5,17 @@
 #include <cstdlib>
 
 #include "app/settings.h"
+#include "check.h"
 #include "input_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace core::app;
-    const Settings settings = Load_Settings(fuzz::Write_Input("Brackwell.xml", data, size));
+    Settings settings = Load_Settings(fuzz::Write_Input("Brackwell.xml", data, size));
     const Settings again =
         Load_Settings(fuzz::Write_Input("saved.xml", Settings_Document(settings)));
-    if (!(again == settings)) {
-        std::abort();
+    for (auto* text : {&settings.projectname, &settings.ipaddress, &settings.language}) {
+        *text = fuzz::Blank_As_Empty(*text);
     }
+    fuzz::Check(again == settings);
     return 0;
 }
