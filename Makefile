@@ -4,7 +4,7 @@ JOBS      ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 CTEST     := ctest --output-on-failure -j $(JOBS)
 
-.PHONY: all deps configure build run test asan tsan fuzz bench format clean
+.PHONY: all deps configure build run test asan tsan fuzz-build fuzz fuzz-long bench format clean
 
 all: build
 
@@ -41,18 +41,23 @@ tsan: deps
 	cd build-tsan && QT_QPA_PLATFORM=offscreen \
 	    TSAN_OPTIONS=halt_on_error=1:suppressions=$(CURDIR)/scripts/tsan.supp $(CTEST)
 
-# libFuzzer targets, built with clang; each runs for FUZZ_SECONDS.
+# libFuzzer targets, built with clang. `make fuzz` runs each for FUZZ_SECONDS (60) and stops at
+# the first finding; `make fuzz-long` runs each for FUZZ_SECONDS (600) whatever it finds, merges
+# the inputs that add coverage into fuzz/corpus and prints a table of the campaign.
+ifeq ($(origin FUZZ_SECONDS),undefined)
+fuzz-long: FUZZ_SECONDS := 600
+endif
 FUZZ_SECONDS ?= 60
-fuzz: deps
+fuzz-build: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DCONFIGURATOR_FUZZ=ON -DCONFIGURATOR_BENCH=OFF
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_all
-	@for c in build-fuzz/fuzz/*.corpus; do \
-	    t=$${c%.corpus}; name=$$(basename $$t); \
-	    mkdir -p build-fuzz/corpus/$$name; \
-	    echo "== $$name"; \
-	    $$t -max_total_time=$(FUZZ_SECONDS) build-fuzz/corpus/$$name $$(cat $$c) || exit 1; \
-	done
+
+fuzz: fuzz-build
+	fuzz/run.sh short build-fuzz $(FUZZ_SECONDS)
+
+fuzz-long: fuzz-build
+	fuzz/run.sh long build-fuzz $(FUZZ_SECONDS)
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b || exit 1; done

@@ -15,6 +15,9 @@ if(CONFIGURATOR_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         message(FATAL_ERROR "CONFIGURATOR_FUZZ needs clang (libFuzzer)")
     endif()
-    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    # Every finding must end the run, so that libFuzzer saves the input as a reproducer;
+    # a recovered UBSan report would only print a line and let the run exit 0.
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+                        -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
 endif()

@@ -2,48 +2,63 @@
 // them or writes a file of at most eight modules whose every line ends in CR LF.
 #include <pugixml.hpp>
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "check.h"
 #include "generators/gsd.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    pugi::xml_document doc;
-    doc.load_buffer(data, size);
-    const auto sizes = core::generators::Read_Gsd_Sizes(doc.first_child());
-    if (core::generators::Check_Gsd_Sizes(sizes)) {
-        return 0;
+namespace {
+
+using namespace core::generators;
+
+// The text depends on nothing but the two byte counts, and writing it costs far more than
+// reading the file, so each accepted pair is written and checked once per process. An input
+// that fails here fails on its own as well, since a fresh process has seen no pair.
+void check_text(const GsdSizes& sizes) {
+    static std::bitset<(kGsdMaxBytes + 1) * (kGsdMaxBytes + 1)> done;
+    const auto pair = static_cast<std::size_t>(sizes.in * (kGsdMaxBytes + 1) + sizes.out);
+    if (done[pair]) {
+        return;
     }
-    const std::string text = core::generators::Gsd_Text(sizes);
+    done[pair] = true;
+    const std::string text = Gsd_Text(sizes);
     std::size_t lines = 0;
     std::size_t modules = 0;
     std::size_t start = 0;
     while (start < text.size()) {
         const auto end = text.find("\r\n", start);
-        if (end == std::string::npos) {
-            std::abort();
-        }
+        fuzz::Check(end != std::string::npos);
         const std::string_view line(text.data() + start, end - start);
-        if (line.size() > 86 || line.find_first_of("\r\n") != std::string_view::npos) {
-            std::abort();
-        }
+        fuzz::Check(line.size() <= 86 && line.find_first_of("\r\n") == std::string_view::npos);
         if (line.starts_with("Module=")) {
             ++modules;
         }
         ++lines;
         start = end + 2;
     }
-    if (modules > 8 || lines != core::generators::Gsd_Lines(sizes).size()) {
-        std::abort();
+    fuzz::Check(modules <= 8 && lines == Gsd_Lines(sizes).size());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    pugi::xml_document doc;
+    doc.load_buffer(data, size);
+    const auto sizes = Read_Gsd_Sizes(doc.first_child());
+    if (const auto refused = Check_Gsd_Sizes(sizes)) {
+        fuzz::Check(*refused == kTextGsdBytesIn || *refused == kTextGsdBytesOut);
+    } else {
+        fuzz::Check(sizes.in >= 0 && sizes.in <= kGsdMaxBytes && sizes.out >= 0 &&
+                    sizes.out <= kGsdMaxBytes);
+        check_text(sizes);
     }
     // The chosen name is outside input as well.
-    const auto name = core::generators::Gsd_File_Name(
-        std::string_view(reinterpret_cast<const char*>(data), size));
-    if (name.size() < size) {
-        std::abort();
-    }
+    const auto name = Gsd_File_Name(std::string_view(reinterpret_cast<const char*>(data), size));
+    fuzz::Check(name.size() >= size);
     return 0;
 }

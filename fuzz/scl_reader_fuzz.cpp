@@ -5,17 +5,12 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "check.h"
 #include "readers/scl_reader.h"
 
 namespace {
 
 using namespace core::readers;
-
-void check(bool ok) {
-    if (!ok) {
-        std::abort();
-    }
-}
 
 std::size_t walk(const TIEC_DA& da) {
     std::size_t n = da.fReference.size();
@@ -48,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Read_IEC_Device_Buffer(device, std::string_view(reinterpret_cast<const char*>(data), size),
                                "fuzz.scd", SclLimits{32, 20000});
     if (error) {
-        check(device.List_LDevice.empty());
+        fuzz::Check(device.List_LDevice.empty());
         return 0;
     }
     std::size_t total = 0;
@@ -62,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             for (const auto& ds : ln->List_DataSet) {
                 for (const TIEC_DA* member : ds->List_DA) {
-                    check(member != nullptr);
+                    fuzz::Check(member != nullptr);
                     total += member->fReference.size();
                 }
             }

@@ -28,7 +28,9 @@ std::optional<std::int64_t> parse_number(std::string_view text) {
         base = 16;
         text.remove_prefix(1);
     }
-    if (text.empty()) {
+    // One sign at most: from_chars would take a second one, and negating the lowest value it
+    // then returns overflows.
+    if (text.empty() || text.front() == '-') {
         return std::nullopt;
     }
     std::int64_t value = 0;

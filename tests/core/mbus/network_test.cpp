@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "mbus/value_lists.h"
 #include "support/temp_dir.h"
 
@@ -123,6 +126,35 @@ TEST(MbusNetwork, AVariableWithoutItsTypeStopsTheLoad) {
     EXPECT_EQ(loaded.error, "'' is not a valid integer value");
     ASSERT_EQ(loaded.nodes.size(), 1u);
     EXPECT_EQ(loaded.nodes[0].Var_List.size(), 1u);
+}
+
+TEST(MbusNetwork, ASecondSignMakesANumberUnreadable) {
+    test::TempDir dir;
+    const auto file = dir / kNetworkFileName;
+    // Hand-edited values: a sign after the sign or after the hex prefix is not a number (and
+    // the lowest 64-bit value behind two minus signs must not be negated).
+    const std::pair<const char*, std::int32_t> cases[] = {
+        {"--9223372036854775808", 0},
+        {"+-5", 0},
+        {"--5", 0},
+        {"0x-5", 0},
+        {"-$-5", 0},
+        {"-0x10", -16},
+        {"$FF", 255},
+        {"+7", 7},
+        {"-5", -5},
+    };
+    for (const auto& [text, expected] : cases) {
+        test::Write_File(file, std::string("<M-Bus_Network><Nodo Node_State=\"") + text +
+                                   "\"/></M-Bus_Network>");
+        const auto loaded = Load_Network(file);
+        ASSERT_EQ(loaded.nodes.size(), 1u) << text;
+        EXPECT_EQ(loaded.nodes[0].Node_State, expected) << text;
+    }
+    test::Write_File(file,
+                     "<M-Bus_Network><Nodo><Variabile Type=\"--9223372036854775808\" "
+                     "Fun_Field=\"0\" Dim=\"0\"/></Nodo></M-Bus_Network>");
+    EXPECT_EQ(Load_Network(file).error, "'--9223372036854775808' is not a valid integer value");
 }
 
 TEST(MbusNetwork, ImportCopiesTheChosenFile) {

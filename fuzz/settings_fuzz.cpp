@@ -1,0 +1,21 @@
+// Brackwell.xml sits beside the program and is read at every start: whatever it holds must give
+// settings, and the settings must survive a save and a second load unchanged.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "app/settings.h"
+#include "check.h"
+#include "input_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace core::app;
+    Settings settings = Load_Settings(fuzz::Write_Input("Brackwell.xml", data, size));
+    const Settings again =
+        Load_Settings(fuzz::Write_Input("saved.xml", Settings_Document(settings)));
+    for (auto* text : {&settings.projectname, &settings.ipaddress, &settings.language}) {
+        *text = fuzz::Blank_As_Empty(*text);
+    }
+    fuzz::Check(again == settings);
+    return 0;
+}
