@@ -32,7 +32,7 @@ std::string Child_Text(pugi::xml_node from, std::initializer_list<std::string_vi
     return node.text().get();
 }
 
-std::string Serialize(const pugi::xml_document& doc, std::string_view version) {
+std::string Serialize(const pugi::xml_document& doc, std::string_view version, bool indent) {
     pugi::xml_document out;
     out.append_copy(Root(doc));
     if (!version.empty()) {
@@ -40,7 +40,9 @@ std::string Serialize(const pugi::xml_document& doc, std::string_view version) {
             .set_value(("SW_VERSION = " + std::string(version)).c_str());
     }
     std::ostringstream text;
-    out.save(text, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
+    out.save(text, "  ",
+             (indent ? pugi::format_indent : pugi::format_raw) | pugi::format_no_declaration,
+             pugi::encoding_utf8);
     return text.str();
 }
 

@@ -178,6 +178,8 @@ const std::map<std::string_view, Factory>& factories() {
 
 Windows::Windows(AppContext& ctx) : ctx_(ctx) {
     wizard_ = std::make_unique<TFBrackwelleFirmWare>(ctx_);
+    // The wizard has built the text table; the toolkit's own texts follow its language.
+    qt_translations_.Load(ctx_.shell.table_language);
     windows_.push_back({kCreationOrder.front(), wizard_.get()});
     for (auto name : kCreationOrder) {
         const auto it = factories().find(name);
@@ -213,6 +215,7 @@ std::vector<std::string_view> Windows::Created() const {
 }
 
 void Windows::Change_Language() {
+    qt_translations_.Load(ctx_.shell.table_language);
     for (auto name : kChangeLanguageOrder) {
         if (auto* lang = dynamic_cast<LangWindow*>(Find(name))) {
             lang->Set_Lang();
