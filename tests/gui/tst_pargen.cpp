@@ -372,7 +372,9 @@ private slots:
             e->setFocus();
             e->setText(QStringLiteral("12"));
             e->setCursorPosition(0);
-            QTest::keyClick(e, Qt::Key_Delete);
+            // The desktop sends Delete with the text of code 127, as X11 does.
+            QTest::sendKeyEvent(QTest::Click, e, Qt::Key_Delete, QString(QChar(0x7f)),
+                                Qt::NoModifier);
             QCOMPARE(e->text(), QStringLiteral("2"));
         }
     }
