@@ -1,6 +1,7 @@
 #include "common/xml.h"
 
 #include <sstream>
+#include <system_error>
 
 #include "common/atomic_file.h"
 
@@ -8,6 +9,12 @@ namespace core::xml {
 
 bool Load(pugi::xml_document& doc, const std::filesystem::path& file) {
     doc.reset();
+    // A folder (or device) in a file's place is no document; reading one would ask for a
+    // buffer of the size the system reports for it, which can be absurd.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        return false;
+    }
     const auto result = doc.load_file(file.c_str());
     if (!result) {
         doc.reset();
