@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -201,6 +202,13 @@ TFParGen::RowWidgets TFParGen::Build_Row(const core::params::RowDef& row, QWidge
             break;
         case FieldKind::Edit: {
             auto* edit = add_edit(row.control, kFieldLeft, kFieldWidth);
+            if (row.hex && row.show_all) {
+                // Keys and identifiers read digit by digit, and fixed-width digits take less
+                // room than the widest digit of a proportional font: the captions keep theirs.
+                QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+                fixed.setPointSize(font().pointSize());
+                edit->setFont(fixed);
+            }
             if (row.hex) {
                 hex_edits_.push_back(edit);
                 // Letters show in upper case, whether typed, pasted or loaded.
