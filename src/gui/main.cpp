@@ -10,7 +10,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     core::app::Shell shell;
-    gui::QtDialogs dialogs;
+    gui::QtDialogs dialogs(&shell.Text_Table);
     gui::AppContext ctx{shell, dialogs, core::app::Executable_Dir()};
     gui::Windows windows(ctx);
     windows.Wizard()->show();

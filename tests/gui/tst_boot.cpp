@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+#include <algorithm>
 #include <filesystem>
 
 #include "device/echo.h"
@@ -36,6 +37,33 @@ struct BootFixture {
                          "<Conf_Settings><lastproj><projectname>P</projectname></lastproj>"
                          "<lastipadd><ipaddress>10.1.2.3</ipaddress></lastipadd></Conf_Settings>");
         return d.path();
+    }
+    // The files an update of every kind sends, and optionally an updater that notes each run.
+    void Add_Update_Files(bool updater) const {
+        const auto bin = dir / "PROJECTS" / "P" / "bin";
+        fs::create_directories(bin);
+        test::Write_File(bin / "bank1.bin", "1");
+        test::Write_File(bin / "bank2.bin", "2");
+        fs::create_directories(dir / "MASTER");
+        test::Write_File(dir / "MASTER" / "SimX9M31.sim", "fw");
+        if (updater) {
+            const auto program = dir / "Ethernet_Update";
+            test::Write_File(program,
+                             "#!/bin/sh\necho run >> \"$(dirname \"$0\")/runs.txt\"\n"
+                             "sleep 0.6\n");
+            fs::permissions(program, fs::perms::owner_all);
+        }
+    }
+    int Updater_Runs() const {
+        const auto runs = dir / "runs.txt";
+        if (!fs::exists(runs)) {
+            return 0;
+        }
+        const std::string text = test::Read_File(runs);
+        return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    }
+    QPushButton* button(const char* name) const {
+        return boot->findChild<QPushButton*>(QString::fromLatin1(name));
     }
     QLineEdit* ip(int n) const {
         return boot->findChild<QLineEdit*>(QStringLiteral("E_IP%1").arg(n));
@@ -99,6 +127,7 @@ private slots:
         QFETCH(int, outcome);
         QFETCH(QString, message);
         BootFixture f;
+        f.Add_Update_Files(false);
         f.echo.outcome = static_cast<core::device::EchoOutcome>(outcome);
         f.boot->show();
         f.ip(4)->setText(QStringLiteral("99"));
@@ -112,13 +141,16 @@ private slots:
 
     void answeredEchoWritesTheFileAndRemembers() {
         BootFixture f;
+        f.Add_Update_Files(false);
         f.boot->show();
         f.boot->findChild<QComboBox*>(QStringLiteral("CB_Update_Options"))->setCurrentIndex(2);
         f.boot->findChild<QCheckBox*>(QStringLiteral("CB_Update_Option_Read_Back"))
             ->setChecked(false);
-        f.boot->Btn_UpdateClick();  // no updater beside the test: nothing else happens
+        f.boot->Btn_UpdateClick();  // no updater beside the test: that is reported
         QCOMPARE(f.echo.requests, 2);
-        QVERIFY(f.app.dialogs.messages.isEmpty());
+        QCOMPARE(f.app.dialogs.messages.size(), 1);
+        QVERIFY(f.app.dialogs.messages[0].text.startsWith(QStringLiteral("Error!!! The updater ")));
+        QVERIFY(f.app.dialogs.messages[0].text.contains(QStringLiteral("Ethernet_Update")));
         QCOMPARE(f.app.shell.settings.ipaddress, std::string("10.1.2.3"));
         QCOMPARE(f.app.shell.update_option, 2);
         QVERIFY(!f.app.shell.read_back);
@@ -126,6 +158,63 @@ private slots:
         QVERIFY(doc.find("<IP_Address_Dev>10.1.2.3</IP_Address_Dev>") != std::string::npos);
         QVERIFY(doc.find("SimX9M31.sim") == std::string::npos);
         QVERIFY(f.boot->isVisible());
+        f.boot->hide();
+    }
+
+    void clicksDuringTheUpdateAreDropped() {
+        BootFixture f;
+        f.Add_Update_Files(true);
+        f.boot->show();
+        // Clicks on both buttons while the updater runs: neither may act, now or later.
+        QTimer::singleShot(200, f.boot, [&f] {
+            QTest::mouseClick(f.button("Btn_Update"), Qt::LeftButton);
+            QTest::mouseClick(f.button("Btn_Cancel"), Qt::LeftButton);
+            QTest::keyClick(f.boot, Qt::Key_Escape);
+        });
+        f.boot->Btn_UpdateClick();
+        QCoreApplication::processEvents();
+        QTest::qWait(100);
+        QCOMPARE(f.Updater_Runs(), 1);
+        QVERIFY(f.boot->isVisible());
+        QVERIFY(f.app.dialogs.messages.isEmpty());
+        f.boot->hide();
+    }
+
+    void missingUpdateFilesStartNothing_data() {
+        QTest::addColumn<int>("option");
+        QTest::addColumn<QString>("missing");
+        QTest::newRow("firmware + configuration") << 0 << QStringLiteral("SimX9M31.sim");
+        QTest::newRow("firmware") << 1 << QStringLiteral("SimX9M31.sim");
+        QTest::newRow("configuration") << 2 << QStringLiteral("bank1.bin");
+    }
+
+    void missingUpdateFilesStartNothing() {
+        QFETCH(int, option);
+        QFETCH(QString, missing);
+        BootFixture f;
+        f.boot->show();
+        f.boot->findChild<QComboBox*>(QStringLiteral("CB_Update_Options"))->setCurrentIndex(option);
+        f.boot->Btn_UpdateClick();
+        QCOMPARE(f.app.dialogs.messages.size(), 1);
+        const QString& text = f.app.dialogs.messages[0].text;
+        QVERIFY2(text.startsWith(QStringLiteral("Error!!! The file ")), qPrintable(text));
+        QVERIFY2(text.contains(missing), qPrintable(text));
+        QCOMPARE(f.echo.requests, 0);
+        QVERIFY(!fs::exists(f.dir / "Ethernet_Update.xml"));
+        f.boot->hide();
+    }
+
+    void restoringTheWindowKeepsWhatWasTyped() {
+        BootFixture f;
+        f.boot->show();
+        QCOMPARE(f.ip(4)->text(), QStringLiteral("3"));
+        f.ip(4)->setText(QStringLiteral("77"));
+        f.boot->setWindowState(Qt::WindowMinimized);
+        f.boot->setWindowState(Qt::WindowNoState);
+        QCOMPARE(f.ip(4)->text(), QStringLiteral("77"));
+        f.boot->hide();
+        f.boot->show();
+        QCOMPARE(f.ip(4)->text(), QStringLiteral("3"));
         f.boot->hide();
     }
 

@@ -51,7 +51,7 @@ struct Fixture {
     }
     void select(const char* name, const char* item) const {
         auto* l = list(name);
-        l->setCurrentIndex(l->findText(QString::fromUtf8(item)));
+        l->setCurrentIndex(l->findData(QString::fromUtf8(item)));
     }
     int panel_height(const char* name) const { return w->Panel(name)->height(); }
 };
@@ -361,6 +361,119 @@ private slots:
         ip->setFocus();
         QTest::keyClicks(ip, QStringLiteral("x"));
         QCOMPARE(ip->text(), QStringLiteral("192x"));
+    }
+
+    void deleteKeyWorksInTheHexFields() {
+        Fixture f;
+        f.open();
+        for (const char* name : {"E_LoRa_JoinEUI", "E_LoRa_Device_Address",
+                                 "E_LoRa_Network_Session_Key", "E_LoRa_LNCHECK"}) {
+            auto* e = f.edit(name);
+            e->setFocus();
+            e->setText(QStringLiteral("12"));
+            e->setCursorPosition(0);
+            // The desktop sends Delete with the text of code 127, as X11 does.
+            QTest::sendKeyEvent(QTest::Click, e, Qt::Key_Delete, QString(QChar(0x7f)),
+                                Qt::NoModifier);
+            QCOMPARE(e->text(), QStringLiteral("2"));
+        }
+    }
+
+    void longStoredValuesAreLoadedWholeAndOnlyTypingIsLimited() {
+        Fixture f;
+        const QString name = QStringLiteral("converter-plant1-line-a-with-a-long-name");  // 40
+        ParGen v = ParGen::Defaults();
+        v["Eth_Conn_Device_Name"] = name.toStdString();
+        v["LoRa_JoinEUI"] = "00112233445566778899";
+        QCOMPARE(core::params::Save_ParGen(f.file(), v), std::string());
+        f.open();
+        auto* host = f.edit("E_EthConn_Device_Name");
+        QCOMPARE(host->text(), name);
+        QCOMPARE(f.text("E_LoRa_JoinEUI"), QStringLiteral("00112233445566778899"));
+        // A wide value shows its start.
+        QCOMPARE(host->cursorPosition(), 0);
+
+        host->setFocus();
+        host->end(false);
+        QTest::keyClicks(host, QStringLiteral("x"));
+        QCOMPARE(host->text(), name);
+        for (int i = 0; i < 12; ++i) {
+            QTest::keyClick(host, Qt::Key_Backspace);
+        }
+        QTest::keyClicks(host, QStringLiteral("abcdefgh"));
+        QCOMPARE(host->text().size(), 31);
+
+        // Reopened unchanged, OK writes the stored values back whole (neither is checked).
+        f.w->findChild<QPushButton*>(QStringLiteral("Btn_Cancel"))->click();
+        f.open();
+        f.w->findChild<QPushButton*>(QStringLiteral("Btn_OK"))->click();
+        QVERIFY(!f.w->isVisible());
+        const auto saved = core::params::Load_ParGen(f.file());
+        QCOMPARE(QString::fromStdString(saved["Eth_Conn_Device_Name"]), name);
+        QCOMPARE(saved["LoRa_JoinEUI"], std::string("00112233445566778899"));
+    }
+
+    void keysAndListsShowTheirWholeText() {
+        Fixture f;
+        ParGen v = ParGen::Defaults();
+        v["LoRa_JoinEUI"] = "DDDDDDDDDDDDDDDD";
+        v["LoRa_Device_Address"] = "DDDDDDDD";
+        v["LoRa_Network_Session_Key"] = "DDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDD";
+        v["LoRa_Application_Session_Key"] = "0B0B0B0B0B0B0B0B0B0B0B0B0B0B0B0B";
+        v["LoRa_Activation_Method"] = "Activation by Personalization [ABP]";
+        QCOMPARE(core::params::Save_ParGen(f.file(), v), std::string());
+        f.open();
+        for (const char* name : {"E_LoRa_JoinEUI", "E_LoRa_Device_Address",
+                                 "E_LoRa_Network_Session_Key", "E_LoRa_Application_Session_Key"}) {
+            auto* e = f.edit(name);
+            // The text room of a line edit: its width less frame and inner margins.
+            QVERIFY2(e->fontMetrics().horizontalAdvance(e->text()) <= e->width() - 8, name);
+            QVERIFY2(e->geometry().right() < f.w->Panel("CP_LoRaWAN")->width(), name);
+        }
+        auto* method = f.list("CB_LoRa_Activation_Method");
+        QVERIFY(method->width() >= method->sizeHint().width());
+        auto* caption = f.w->Caption("E_LoRa_Network_Session_Key");
+        QVERIFY(caption->geometry().right() < f.edit("E_LoRa_Network_Session_Key")->x());
+    }
+
+    void dataRatesShowTabsAsBlanksAndKeepTheirText() {
+        Fixture f;
+        f.open();
+        f.select("CB_LoRa_RF_Band", "EU868");
+        auto* rates = f.list("CB_LoRa_DataRate");
+        QCOMPARE(rates->itemText(0), QStringLiteral("0 - LoRa: SF12/125kHz 250 [bit/s]"));
+        for (int i = 0; i < rates->count(); ++i) {
+            QVERIFY(!rates->itemText(i).contains(QLatin1Char('\t')));
+        }
+        f.select("CB_LoRa_DataRate", "3 -\tLoRa: SF9/125kHz 1760 [bit/s]");
+        QCOMPARE(f.text("E_LoRa_Payload_Size"), QStringLiteral("115"));
+        f.w->findChild<QPushButton*>(QStringLiteral("Btn_OK"))->click();
+        QCOMPARE(core::params::Load_ParGen(f.file())["LoRa_DataRate"],
+                 std::string("3 -\tLoRa: SF9/125kHz 1760 [bit/s]"));
+        f.open();
+        QCOMPARE(f.text("CB_LoRa_DataRate"), QStringLiteral("3 -\tLoRa: SF9/125kHz 1760 [bit/s]"));
+    }
+
+    void restoringTheWindowKeepsTheEdits() {
+        Fixture f;
+        f.open();
+        f.edit("E_EthConn_Device_Name")->setText(QStringLiteral("typed"));
+        f.w->setWindowState(Qt::WindowMinimized);
+        f.w->setWindowState(Qt::WindowNoState);
+        QCOMPARE(f.text("E_EthConn_Device_Name"), QStringLiteral("typed"));
+    }
+
+    void panelTitlesFollowALanguageSwitch() {
+        Fixture f;
+        fs::create_directories(f.dir / "LANGUAGE");
+        test::Write_File(f.dir / "LANGUAGE" / "Italiano.lng",
+                         "STR 2906 = Connessione Ethernet\r\nSTR 406 = LoRaWAN IT\r\n");
+        f.app.shell.settings.language = "Italiano";
+        core::app::Rebuild_Text_Table(f.app.shell);
+        f.app.windows.Change_Language();
+        QCOMPARE(f.w->Panel("CP_Ethernet_Connection")->Title(),
+                 QStringLiteral("1. Connessione Ethernet"));
+        QCOMPARE(f.w->Panel("CP_LoRaWAN")->Title(), QStringLiteral("2. LoRaWAN IT"));
     }
 
     void changesReLayOutThePanels() {

@@ -132,6 +132,27 @@ private slots:
         QCOMPARE(core::app::Load_Settings(dir / "Brackwell.xml").projectname, std::string("Beta"));
     }
 
+    void openFollowsTheHighlightMovedByKeys() {
+        test::TempDir dir;
+        for (const char* name : {"Gamma", "alpha", "Beta"}) {
+            fs::create_directories(dir / "PROJECTS" / name);
+        }
+        test::StartedApp s(dir.path());
+        when_modal([](QWidget* w) {
+            auto* list = w->findChild<QListWidget*>(QStringLiteral("ListBox1"));
+            QCOMPARE(list->item(0)->text(), QStringLiteral("alpha"));
+            QCOMPARE(list->item(2)->text(), QStringLiteral("Gamma"));
+            QCOMPARE(list->currentRow(), 0);
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_Down);
+            QTest::keyClick(list, Qt::Key_Down);
+            QCOMPARE(list->currentItem()->text(), QStringLiteral("Gamma"));
+            w->findChild<QPushButton*>(QStringLiteral("Btn_OK"))->click();
+        });
+        s.wizard()->Btn_Click(s.wizard()->Step_Button(QStringLiteral("Btn_Open")));
+        QCOMPARE(s.shell.project_path, dir / "PROJECTS" / "Gamma");
+    }
+
     void enablingRuleAndOptionsOk() {
         test::TempDir dir;
         test::Write_File(dir / "Brackwell.xml",

@@ -1,5 +1,6 @@
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QtTest>
 #include <filesystem>
 #include <memory>
@@ -153,6 +154,50 @@ private slots:
         s.wizard()->Change_Language();
         QCOMPARE(s.wizard()->Step_Button(QStringLiteral("Btn_New"))->text(),
                  QStringLiteral("New Configuration"));
+    }
+
+    void fixedBorderCentredOnTheScreen() {
+        test::TempDir dir;
+        Started s(dir.path());
+        auto* w = s.wizard();
+        const Qt::WindowFlags flags = w->windowFlags();
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(flags & Qt::WindowSystemMenuHint);
+        w->show();
+        QCOMPARE(w->minimumSize(), w->maximumSize());
+        const QPoint centre = w->screen()->availableGeometry().center();
+        // Centred to within the window frame the platform adds.
+        QVERIFY2((w->geometry().center() - centre).manhattanLength() <= 10,
+                 qPrintable(QStringLiteral("window %1,%2 %3x%4, screen centre %5,%6")
+                                .arg(w->geometry().x())
+                                .arg(w->geometry().y())
+                                .arg(w->width())
+                                .arg(w->height())
+                                .arg(centre.x())
+                                .arg(centre.y())));
+        w->hide();
+    }
+
+    void settingsThatCannotBeWrittenAreReported() {
+        test::TempDir dir;
+        // A folder in the settings file's place makes every write of it fail.
+        std::filesystem::create_directories(dir / "Brackwell.xml");
+        Started s(dir.path());
+        QTimer::singleShot(0, [] {
+            QWidget* modal = QApplication::activeModalWidget();
+            QVERIFY(modal);
+            modal->findChild<QPushButton*>(QStringLiteral("Btn_OK"))->click();
+        });
+        s.wizard()->Btn_Click(s.wizard()->findChild<QPushButton*>(QStringLiteral("Btn_Opz")));
+        s.wizard()->close();
+        QCOMPARE(s.dialogs.messages.size(), 2);
+        for (const auto& m : s.dialogs.messages) {
+            QCOMPARE(m.kind, gui::MsgKind::Error);
+            QVERIFY2(m.text.startsWith(QStringLiteral("Error!!! The file ")), qPrintable(m.text));
+            QVERIFY(m.text.contains(QStringLiteral("Brackwell.xml")));
+        }
     }
 
     void closeWritesTheSettingsAndTimerFollowsTheFlags() {

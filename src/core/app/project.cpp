@@ -88,6 +88,14 @@ std::vector<std::string> List_Projects(const fs::path& projects_folder) {
             names.push_back(it->path().filename().string());
         }
     }
+    // The file system's own order is arbitrary on some systems; users expect the names sorted.
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                            [](char x, char y) {
+                                                return std::tolower(static_cast<unsigned char>(x)) <
+                                                       std::tolower(static_cast<unsigned char>(y));
+                                            });
+    });
     return names;
 }
 

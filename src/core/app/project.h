@@ -69,7 +69,7 @@ inline constexpr int kTextNameEmpty = 107;
 // leave PROJECTS or holds a character that a project folder cannot carry portably (105).
 std::optional<int> Create_New_Project(const Folders& folders, std::string_view name);
 
-// Sub-folders of PROJECTS in the order the file system gives them.
+// Sub-folders of PROJECTS, sorted without regard to case.
 std::vector<std::string> List_Projects(const std::filesystem::path& projects_folder);
 
 // The entry the open window selects: the active project's name compared without regard to

@@ -39,6 +39,7 @@ void Activate_Project(Shell& shell, std::string_view name) {
 
 void Rebuild_Text_Table(Shell& shell) {
     lang::Build_Text_Table(shell.Text_Table, shell.folders.language, shell.settings.language);
+    shell.table_language = shell.settings.language;
 }
 
 std::string Save_Shell_Settings(const Shell& shell) {

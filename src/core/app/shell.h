@@ -20,6 +20,9 @@ struct Shell {
     std::filesystem::path project_path;
     ProjectFiles files;
     lang::TextTable Text_Table;
+    // The language the text table was last built in; during a switch not yet confirmed it
+    // differs from the configured one.
+    std::string table_language;
     // The row clipboard every grid editor shares.
     RowClipboard clipboard;
     // Device update choices that last for the run only.

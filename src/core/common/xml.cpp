@@ -1,6 +1,7 @@
 #include "common/xml.h"
 
 #include <sstream>
+#include <system_error>
 
 #include "common/atomic_file.h"
 
@@ -8,6 +9,12 @@ namespace core::xml {
 
 bool Load(pugi::xml_document& doc, const std::filesystem::path& file) {
     doc.reset();
+    // A folder (or device) in a file's place is no document; reading one would ask for a
+    // buffer of the size the system reports for it, which can be absurd.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        return false;
+    }
     const auto result = doc.load_file(file.c_str());
     if (!result) {
         doc.reset();
@@ -32,7 +39,7 @@ std::string Child_Text(pugi::xml_node from, std::initializer_list<std::string_vi
     return node.text().get();
 }
 
-std::string Serialize(const pugi::xml_document& doc, std::string_view version) {
+std::string Serialize(const pugi::xml_document& doc, std::string_view version, bool indent) {
     pugi::xml_document out;
     out.append_copy(Root(doc));
     if (!version.empty()) {
@@ -40,7 +47,9 @@ std::string Serialize(const pugi::xml_document& doc, std::string_view version) {
             .set_value(("SW_VERSION = " + std::string(version)).c_str());
     }
     std::ostringstream text;
-    out.save(text, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
+    out.save(text, "  ",
+             (indent ? pugi::format_indent : pugi::format_raw) | pugi::format_no_declaration,
+             pugi::encoding_utf8);
     return text.str();
 }
 

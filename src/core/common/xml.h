@@ -24,7 +24,8 @@ std::string Child_Text(pugi::xml_node from, std::initializer_list<std::string_vi
 
 // Serialises a project or settings document: the root element, then (when `version` is not
 // empty) the comment "SW_VERSION = <version>" at document level; no XML declaration.
-std::string Serialize(const pugi::xml_document& doc, std::string_view version);
+// Indented, or with no whitespace at all between the nodes when `indent` is false.
+std::string Serialize(const pugi::xml_document& doc, std::string_view version, bool indent = true);
 
 // Serialises and replaces `file` atomically. Returns an empty string or the failure reason.
 std::string Save(const pugi::xml_document& doc, const std::filesystem::path& file,

@@ -11,6 +11,7 @@
 #include "common/atomic_file.h"
 #include "common/number.h"
 #include "common/xml.h"
+#include "lorawan/lorawan_rules.h"
 
 namespace core::device {
 
@@ -244,8 +245,7 @@ int compile_table(Bytes table, pugi::xml_node section, bool uplink, bool variabl
         if (row.type() != pugi::node_element || count == kMaxTableEntries) {
             continue;
         }
-        const auto enable = row.attribute("Enable");
-        if (enable && upper_trimmed(enable.value()) != "Y") {
+        if (!lorawan::Rule_Enabled(row)) {
             continue;
         }
         const std::size_t at = static_cast<std::size_t>(count) * 12;

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <asio.hpp>
 #include <atomic>
@@ -160,8 +161,7 @@ public:
         if (ec) {
             return EchoOutcome::Error;
         }
-        const std::string wait = std::to_string(static_cast<double>(timeout.count()) / 1000.0);
-        std::vector<std::string> args = {program_, "-n", "-q", "-c", "1", "-W", wait, ipv4};
+        std::vector<std::string> args = Ping_Arguments(program_, ipv4, timeout);
         std::vector<char*> argv;
         for (auto& a : args) {
             argv.push_back(a.data());
@@ -222,6 +222,13 @@ public:
 };
 
 }  // namespace
+
+std::vector<std::string> Ping_Arguments(const std::string& program, const std::string& ipv4,
+                                        std::chrono::milliseconds timeout) {
+    const auto seconds =
+        std::max<std::chrono::milliseconds::rep>(1, (timeout.count() + 999) / 1000);
+    return {program, "-n", "-q", "-c", "1", "-W", std::to_string(seconds), ipv4};
+}
 
 std::unique_ptr<EchoClient> Make_System_Echo() {
     if (can_open(SOCK_DGRAM)) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace core::device {
 
@@ -19,6 +20,11 @@ public:
     virtual ~EchoClient() = default;
     virtual EchoOutcome Echo(const std::string& ipv4, std::chrono::milliseconds timeout) = 0;
 };
+
+// The command line of the system's ping program for one request. Its reply wait takes whole
+// seconds only (a fraction is refused by some versions), so the wait is rounded up, at least 1.
+std::vector<std::string> Ping_Arguments(const std::string& program, const std::string& ipv4,
+                                        std::chrono::milliseconds timeout);
 
 // The system's echo: an unprivileged ICMP socket where the system allows one, otherwise a
 // raw socket, otherwise the system's ping program.

@@ -1,9 +1,13 @@
 #include "device/update_file.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
+#include <system_error>
 
 #include "app/profile.h"
 #include "common/atomic_file.h"
+#include "common/number.h"
 #include "common/xml.h"
 
 namespace core::device {
@@ -79,6 +83,46 @@ std::string Update_File_Document(const UpdateChoice& choice, const std::filesyst
                       choice.read_back);
     }
     return xml::Serialize(doc, "");
+}
+
+std::string Device_Address(const std::array<std::string, 4>& fields) {
+    std::string address;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        std::string part(Trim(fields[i]));
+        const bool digits = !part.empty() && std::all_of(part.begin(), part.end(), [](char c) {
+            return std::isdigit(static_cast<unsigned char>(c)) != 0;
+        });
+        if (digits) {
+            const auto first = part.find_first_not_of('0');
+            part = first == std::string::npos ? "0" : part.substr(first);
+        }
+        address += (i ? "." : "") + part;
+    }
+    return address;
+}
+
+std::vector<std::filesystem::path> Update_Files(int option, const std::filesystem::path& master,
+                                                const std::filesystem::path& project_path) {
+    std::vector<std::filesystem::path> files;
+    if (option == 0 || option == 1) {
+        files.push_back(master / kFirmwareFile);
+    }
+    if (option == 0 || option == 2) {
+        files.push_back(project_path / "bin" / "bank1.bin");
+        files.push_back(project_path / "bin" / "bank2.bin");
+    }
+    return files;
+}
+
+std::optional<std::filesystem::path> Missing_Update_File(
+    int option, const std::filesystem::path& master, const std::filesystem::path& project_path) {
+    for (const auto& file : Update_Files(option, master, project_path)) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(file, ec)) {
+            return file;
+        }
+    }
+    return std::nullopt;
 }
 
 std::string Compile_XML_Parameter_New_Boot(const UpdateChoice& choice,

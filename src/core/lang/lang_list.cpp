@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <system_error>
+#include <utility>
 
 namespace core::lang {
 
@@ -21,7 +22,42 @@ std::string language_name(const std::string& file_name) {
     return file_name.size() >= 4 ? file_name.substr(0, file_name.size() - 4) : std::string();
 }
 
+// One rule for listing and for loading: the extension ".lng" in any case.
+bool is_lang_file_name(const std::string& name) {
+    return name.size() >= 4 && lower(name.substr(name.size() - 4)) == ".lng";
+}
+
 }  // namespace
+
+std::string_view Toolkit_Locale(std::string_view language) {
+    static constexpr std::pair<std::string_view, std::string_view> kLocales[] = {
+        {"Italiano", "it"},
+        {"Deutsch", "de"},
+    };
+    for (const auto& [name, code] : kLocales) {
+        if (name == language) {
+            return code;
+        }
+    }
+    return {};
+}
+
+std::optional<fs::path> Find_Lang_File(const fs::path& folder, const std::string& language) {
+    std::error_code ec;
+    const fs::path exact = folder / (language + ".lng");
+    if (fs::is_regular_file(exact, ec)) {
+        return exact;
+    }
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code type_ec;
+        if (is_lang_file_name(name) && language_name(name) == language &&
+            it->is_regular_file(type_ec)) {
+            return it->path();
+        }
+    }
+    return std::nullopt;
+}
 
 std::vector<std::string> Create_Lang_List(const fs::path& folder) {
     std::vector<std::string> names;
@@ -30,8 +66,7 @@ std::vector<std::string> Create_Lang_List(const fs::path& folder) {
         const std::string name = it->path().filename().string();
         std::error_code st_ec;
         const auto status = it->status(st_ec);
-        if (st_ec || !fs::is_regular_file(status) || name.size() < 4 ||
-            lower(name.substr(name.size() - 4)) != ".lng") {
+        if (st_ec || !fs::is_regular_file(status) || !is_lang_file_name(name)) {
             continue;
         }
         if ((status.permissions() & fs::perms::owner_write) == fs::perms::none) {

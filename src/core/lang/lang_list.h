@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace core::lang {
@@ -13,6 +14,15 @@ inline constexpr int kLangSlots = 6;
 // The language files ("*.lng", extension in any case) of the folder, sorted without regard
 // to case. Read-only files and anything that is not a regular file are left out.
 std::vector<std::string> Create_Lang_List(const std::filesystem::path& folder);
+
+// The file of a language as the list shows it: "<language>.lng" with the extension in any
+// case, the exact ".lng" first. Nothing when the folder holds no such regular file.
+std::optional<std::filesystem::path> Find_Lang_File(const std::filesystem::path& folder,
+                                                    const std::string& language);
+
+// The locale code of the toolkit's own translations for a language of this program ("it"
+// for "Italiano", "de" for "Deutsch"); empty where the toolkit's English texts serve.
+std::string_view Toolkit_Locale(std::string_view language);
 
 // (number of languages + 5) div 6.
 int Lang_Page_Count(std::size_t languages);

@@ -7,6 +7,7 @@
 #include "common/number.h"
 #include "common/paths.h"
 #include "lang/encoding.h"
+#include "lang/lang_list.h"
 
 namespace core::lang {
 
@@ -119,9 +120,8 @@ void Build_Text_Table(TextTable& table, const fs::path& language_folder, std::st
     std::error_code ec;
     // A language name is a plain file name; anything that could leave the folder falls back.
     const bool plain_name = Is_Plain_File_Name(language);
-    const fs::path file = language_folder / (language + ".lng");
-    if (plain_name && fs::is_regular_file(file, ec)) {
-        Load_Lang_File(table, file);
+    if (const auto file = plain_name ? Find_Lang_File(language_folder, language) : std::nullopt) {
+        Load_Lang_File(table, *file);
         return;
     }
     language = "English";

@@ -190,6 +190,17 @@ std::optional<RuleFailure> Controllo_dati(const LoRaWANRules& rules, const lang:
     return check_grid(rules.downlink, false, down, -1, -1, kDownFPort, 1255, texts);
 }
 
+bool Rule_Enabled(const pugi::xml_node& row) {
+    const auto enable = row.attribute("Enable");
+    if (!enable) {
+        return true;
+    }
+    std::string text(Trim(enable.value()));
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text == "Y";
+}
+
 bool Check_Config_LoraWAN(const std::filesystem::path& pargen_file,
                           const std::filesystem::path& rules_file) {
     const int payload = Read_LoRa_Params(pargen_file).MaxPayloadSize;
@@ -200,8 +211,7 @@ bool Check_Config_LoraWAN(const std::filesystem::path& pargen_file,
     pugi::xml_document doc;
     xml::Load(doc, rules_file);
     for (const auto row : xml::Root(doc).child("LoRaWAN_Uplink").children()) {
-        if (row.type() != pugi::node_element ||
-            std::string_view(row.attribute("Enable").value()) != "Y") {
+        if (row.type() != pugi::node_element || !Rule_Enabled(row)) {
             continue;
         }
         const auto attr = row.attribute("NumByte");

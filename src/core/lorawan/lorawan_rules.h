@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <pugixml.hpp>
 #include <string>
 
 #include "app/rule_file.h"
@@ -74,6 +75,11 @@ struct RuleFailure {
 
 // The check behind OK: enabled rules of the uplink list, then of the downlink list.
 std::optional<RuleFailure> Controllo_dati(const LoRaWANRules& rules, const lang::TextTable& texts);
+
+// Whether a rule element of the saved file is enabled: its Enable attribute, trimmed and in
+// upper case, is "Y", and a rule without the attribute counts as enabled. The payload check
+// and the image compiler share this one test, so no rule is compiled that was not checked.
+bool Rule_Enabled(const pugi::xml_node& row);
 
 // The payload check before a device update: every enabled uplink rule of the saved file has
 // a byte count between 0 and the payload size less 2. True without a rule file.

@@ -177,7 +177,8 @@ std::string ParGen_Document(const ParGen& values) {
     for (const auto& e : kParGenElements) {
         root.append_child(std::string(e.element).c_str()).text().set(values[e.element].c_str());
     }
-    return xml::Serialize(doc, kParGenVersion);
+    // The file's readers elsewhere expect the elements back to back, without whitespace.
+    return xml::Serialize(doc, kParGenVersion, false);
 }
 
 std::string Save_ParGen(const std::filesystem::path& file, const ParGen& values) {

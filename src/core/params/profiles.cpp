@@ -21,6 +21,10 @@ RowDef RowDef::Hex() && {
     hex = true;
     return std::move(*this);
 }
+RowDef RowDef::Show_All() && {
+    show_all = true;
+    return std::move(*this);
+}
 RowDef RowDef::Read_Only() && {
     read_only = true;
     return std::move(*this);
@@ -253,24 +257,32 @@ std::vector<PanelDef> build_catalogue() {
                   element_items("LoRa_Transmission_Type"))
                  .Texts(417, 418),
              edit("Max Payload Size", "E_LoRa_Payload_Size", "0").Hex().Read_Only().Texts(419, 420),
-             edit("JoinEUI", "E_LoRa_JoinEUI").Max(16).Hex().Texts(415, 416),
+             edit("JoinEUI", "E_LoRa_JoinEUI").Max(16).Hex().Show_All().Texts(415, 416),
              list("Activation Method", "CB_LoRa_Activation_Method",
                   element_items("LoRa_Activation_Method"))
                  .Texts(421, 422),
-             edit("Device Address", "E_LoRa_Device_Address").Max(8).Hex().If(abp).Texts(483, 484),
+             edit("Device Address", "E_LoRa_Device_Address")
+                 .Max(8)
+                 .Hex()
+                 .Show_All()
+                 .If(abp)
+                 .Texts(483, 484),
              edit("Network Session Key", "E_LoRa_Network_Session_Key")
                  .Max(32)
                  .Hex()
+                 .Show_All()
                  .If(abp)
                  .Texts(485, 486),
              edit("Application Session Key", "E_LoRa_Application_Session_Key")
                  .Max(32)
                  .Hex()
+                 .Show_All()
                  .If(abp)
                  .Texts(487, 488),
              edit("Application Key", "E_LoRa_Application_Key")
                  .Max(32)
                  .Hex()
+                 .Show_All()
                  .If(otaa)
                  .Texts(489, 490),
              list("FPort", "CB_LoRa_FPort", element_items("LoRa_FPort")).Texts(491, 492),

@@ -44,6 +44,7 @@ struct RowDef {
     int hint_text = 0;
     int max_length = 0;
     bool hex = false;        // hexadecimal key filter, upper case
+    bool show_all = false;   // the field is wide enough to show max_length characters
     bool read_only = false;  // the field cannot be edited
     bool disabled = false;   // always disabled
     bool off_under_dhcp = false;
@@ -53,6 +54,7 @@ struct RowDef {
     RowDef Texts(int caption_number, int hint_number) &&;
     RowDef Max(int length) &&;
     RowDef Hex() &&;
+    RowDef Show_All() &&;
     RowDef Read_Only() &&;
     RowDef Disabled() &&;
     RowDef Dhcp() &&;

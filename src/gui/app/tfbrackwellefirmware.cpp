@@ -7,12 +7,12 @@
 #include <QStyle>
 #include <QTimer>
 #include <algorithm>
-#include <iostream>
 
 #include "app/profile.h"
 #include "app/update_check.h"
 #include "app/wizard_layout.h"
 #include "common/click_label.h"
+#include "common/fit_text.h"
 #include "common/update_client.h"
 #include "common/window_style.h"
 
@@ -22,6 +22,8 @@ namespace {
 
 constexpr int kUpdateFirstInterval = 60'000;
 constexpr int kUpdateInterval = 7'200'000;
+// "The file %s could not be saved ...: " followed by the reason.
+constexpr int kTextFileNotSaved = 1107;
 
 QString qs(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
@@ -45,10 +47,15 @@ TFBrackwelleFirmWare::TFBrackwelleFirmWare(AppContext& ctx, QWidget* parent)
 void TFBrackwelleFirmWare::FormCreate() {
     // The text table starts empty; the shell fills it once the settings are read.
     ctx_.shell.Text_Table.Clear();
+    // A fixed border with only the system menu and close: no resizing, no maximising.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
     Apply_Window_Style(this);
     Lay_Out_Header();
     Create_Step_Buttons();
     Apply_Profile();
+    Centre_On_Screen(this);
 
     core::app::Start_Shell(ctx_.shell, ctx_.app_dir);
     Update_Timer_Enabled();
@@ -221,15 +228,17 @@ void TFBrackwelleFirmWare::Set_Lang() {
     Btn_Opz_->setToolTip(ctx_.Text(13));
     Btn_Close_->setToolTip(ctx_.Text(14));
 
-    if (ctx_.shell.Project_Open()) {
-        L_Name_Conf_->setText(ctx_.Text(11));
-        L_Name_Conf_L2_->setText(QString::fromStdString(ctx_.shell.settings.projectname));
-    } else {
-        L_Name_Conf_->setText(ctx_.Text(9));
-        L_Name_Conf_L2_->setText(ctx_.Text(10));
-    }
-    for (auto* label : {L_Begin_, L_Name_Conf_, L_Name_Conf_L2_}) {
-        label->adjustSize();
+    L_Begin_->adjustSize();
+    // Both lines stay inside their frame; a long project name is cut, whole in the tooltip.
+    const bool open = ctx_.shell.Project_Open();
+    const QString lines[] = {
+        ctx_.Text(open ? 11 : 9),
+        open ? QString::fromStdString(ctx_.shell.settings.projectname) : ctx_.Text(10)};
+    QLabel* labels[] = {L_Name_Conf_, L_Name_Conf_L2_};
+    for (int i = 0; i < 2; ++i) {
+        labels[i]->resize(Shape2_->geometry().right() - labels[i]->x() - 3,
+                          labels[i]->sizeHint().height());
+        Set_Fitting_Text(labels[i], lines[i]);
     }
 }
 
@@ -285,7 +294,12 @@ void TFBrackwelleFirmWare::FormClose() {
 void TFBrackwelleFirmWare::Save_Setting() {
     const std::string failure = core::app::Save_Shell_Settings(ctx_.shell);
     if (!failure.empty()) {
-        std::cerr << ctx_.shell.folders.Settings_File().string() << ": " << failure << '\n';
+        // The user must learn that the options and the open project will not be remembered.
+        QString message = ctx_.Text(kTextFileNotSaved);
+        message.replace(QStringLiteral("%s"),
+                        QString::fromStdString(ctx_.shell.folders.Settings_File().string()));
+        ctx_.dialogs.Message(this, MsgKind::Error, message + QString::fromStdString(failure),
+                             MsgButtons::Ok);
     }
 }
 

@@ -29,8 +29,13 @@ TFOpenConf::TFOpenConf(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_
     Btn_Cancel_->setObjectName(QStringLiteral("Btn_Cancel"));
     Btn_Cancel_->setAutoDefault(false);
 
-    connect(ListBox1_, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { name_conf_ = item->text(); });
+    // The highlighted entry is the choice, however it was reached: click, arrow keys, typing.
+    connect(ListBox1_, &QListWidget::currentItemChanged, this,
+            [this](QListWidgetItem* current, QListWidgetItem* /*previous*/) {
+                if (current != nullptr) {
+                    name_conf_ = current->text();
+                }
+            });
     connect(ListBox1_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
         name_conf_ = item->text();
         accept();

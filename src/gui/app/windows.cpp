@@ -196,6 +196,8 @@ std::vector<std::string_view> Built_Windows() {
 
 Windows::Windows(AppContext& ctx) : ctx_(ctx) {
     wizard_ = std::make_unique<TFBrackwelleFirmWare>(ctx_);
+    // The wizard has built the text table; the toolkit's own texts follow its language.
+    qt_translations_.Load(ctx_.shell.table_language);
     windows_.push_back({kCreationOrder.front(), wizard_.get()});
     for (auto name : kCreationOrder) {
         const auto it = factories().find(name);
@@ -231,6 +233,7 @@ std::vector<std::string_view> Windows::Created() const {
 }
 
 void Windows::Change_Language() {
+    qt_translations_.Load(ctx_.shell.table_language);
     for (auto name : kChangeLanguageOrder) {
         if (auto* lang = dynamic_cast<LangWindow*>(Find(name))) {
             lang->Set_Lang();

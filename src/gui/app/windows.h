@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/app_context.h"
+#include "common/qt_translations.h"
 
 namespace gui {
 
@@ -35,6 +36,7 @@ private:
         QPointer<QWidget> window;
     };
     AppContext& ctx_;
+    QtTranslations qt_translations_;
     std::unique_ptr<TFBrackwelleFirmWare> wizard_;
     std::vector<Entry> windows_;
 };

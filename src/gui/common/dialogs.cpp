@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include "lang/text_table.h"
+
 namespace gui {
 
 namespace {
@@ -24,25 +26,31 @@ QMessageBox::Icon icon_of(MsgKind kind) {
     return QMessageBox::NoIcon;
 }
 
-QString title_of(MsgKind kind) {
+// Titles of the message boxes: "Error", "Warning", "Information" and "Confirm", in that
+// order in the text table.
+constexpr int kTitleTexts = 1108;
+
+const char* const kEnglishTitles[] = {"Error", "Warning", "Information", "Confirm"};
+
+int title_index(MsgKind kind) {
     switch (kind) {
         case MsgKind::Error:
-            return QStringLiteral("Error");
+            return 0;
         case MsgKind::Warning:
-            return QStringLiteral("Warning");
+            return 1;
         case MsgKind::Information:
-            return QStringLiteral("Information");
+            return 2;
         case MsgKind::Confirmation:
-            return QStringLiteral("Confirm");
+            return 3;
     }
-    return {};
+    return 0;
 }
 
 }  // namespace
 
 MsgAnswer QtDialogs::Message(QWidget* parent, MsgKind kind, const QString& text,
                              MsgButtons buttons) {
-    QMessageBox box(icon_of(kind), title_of(kind), text, QMessageBox::NoButton, parent);
+    QMessageBox box(icon_of(kind), Title(kind), text, QMessageBox::NoButton, parent);
     switch (buttons) {
         case MsgButtons::Ok:
             box.setStandardButtons(QMessageBox::Ok);
@@ -64,6 +72,14 @@ MsgAnswer QtDialogs::Message(QWidget* parent, MsgKind kind, const QString& text,
         default:
             return buttons == MsgButtons::Ok ? MsgAnswer::Ok : MsgAnswer::Cancel;
     }
+}
+
+QString QtDialogs::Title(MsgKind kind) const {
+    const int index = title_index(kind);
+    if (texts_ != nullptr) {
+        return QString::fromStdString((*texts_)[kTitleTexts + index]);
+    }
+    return QString::fromLatin1(kEnglishTitles[index]);
 }
 
 QString QtDialogs::Save_File_Name(QWidget* parent, const QString& folder, const QString& filter) {

@@ -4,6 +4,10 @@
 
 class QWidget;
 
+namespace core::lang {
+class TextTable;
+}
+
 namespace gui {
 
 enum class MsgKind { Error, Warning, Information, Confirmation };
@@ -27,14 +31,21 @@ public:
     virtual void Open_Url(const QString& url) = 0;
 };
 
-// The real dialogs.
+// The real dialogs. Message box titles come from the text table when one is given.
 class QtDialogs final : public Dialogs {
 public:
+    explicit QtDialogs(const core::lang::TextTable* texts = nullptr) : texts_(texts) {}
+
     MsgAnswer Message(QWidget* parent, MsgKind kind, const QString& text,
                       MsgButtons buttons) override;
     QString Save_File_Name(QWidget* parent, const QString& folder, const QString& filter) override;
     QString Open_File_Name(QWidget* parent, const QString& folder, const QString& filter) override;
     void Open_Url(const QString& url) override;
+
+private:
+    QString Title(MsgKind kind) const;
+
+    const core::lang::TextTable* texts_;
 };
 
 // "Description (*.ext)|*.ext|..." to the ";;"-separated form of the Qt file dialogs.

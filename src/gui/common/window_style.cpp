@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QPalette>
+#include <QScreen>
 #include <QWidget>
 
 namespace gui {
@@ -17,6 +18,13 @@ void Apply_Window_Style(QWidget* window) {
     font.setPointSize(8);
     font.setStyleHint(QFont::SansSerif);
     window->setFont(font);
+}
+
+void Centre_On_Screen(QWidget* window) {
+    if (const QScreen* screen = window->screen()) {
+        const QRect free = screen->availableGeometry();
+        window->move(free.center() - window->rect().center());
+    }
 }
 
 }  // namespace gui

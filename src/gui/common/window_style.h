@@ -8,4 +8,7 @@ namespace gui {
 // back to a sans-serif font the system has.
 void Apply_Window_Style(QWidget* window);
 
+// Places a window of its present size in the middle of its screen's free area.
+void Centre_On_Screen(QWidget* window);
+
 }  // namespace gui

@@ -13,6 +13,7 @@
 
 #include "app/parsers.h"
 #include "app/rule_file.h"
+#include "common/input_block.h"
 #include "common/window_style.h"
 #include "device/device_image.h"
 #include "device/start_program.h"
@@ -28,14 +29,20 @@ using namespace std::chrono_literals;
 constexpr int kTextNotFound = 1036;
 constexpr int kTextCheckAddress = 1037;
 constexpr int kTextNoEcho = 1038;
+constexpr int kTextMissingFile = 1039;
+constexpr int kTextNotStarted = 1040;
 constexpr int kTextPayload = 30;
 constexpr auto kReplyWait = 400ms;
 constexpr auto kPingTotal = 5000ms;
 constexpr auto kUpdaterLimit = 150s;
 
-// Lets the window repaint while it waits, without taking user input.
+// Lets the window repaint while it waits; the caller's InputBlock drops the user's input.
 void keep_painted() {
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    InputBlock::Process_Events();
+}
+
+QString with_file(QString text, const std::filesystem::path& file) {
+    return text.replace(QStringLiteral("%s"), QString::fromStdString(file.string()));
 }
 
 }  // namespace
@@ -109,7 +116,10 @@ void TFBoot::Set_Lang() {
 
 void TFBoot::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    FormShow();
+    // A window restored from the task bar shows again spontaneously: keep what was typed.
+    if (!event->spontaneous()) {
+        FormShow();
+    }
 }
 
 void TFBoot::FormShow() {
@@ -141,15 +151,16 @@ bool TFBoot::eventFilter(QObject* watched, QEvent* event) {
 }
 
 std::string TFBoot::Address() const {
-    std::string address;
+    std::array<std::string, 4> fields;
     for (std::size_t i = 0; i < E_IP_.size(); ++i) {
-        address += (i ? "." : "") + E_IP_[i]->text().toStdString();
+        fields[i] = E_IP_[i]->text().toStdString();
     }
-    return address;
+    return core::device::Device_Address(fields);
 }
 
 bool TFBoot::Send_Ping(const std::string& address) {
     using core::device::EchoOutcome;
+    const InputBlock no_input;
     ping_res_ = 0;
     no_echo_ = false;
     const auto start = std::chrono::steady_clock::now();
@@ -187,11 +198,19 @@ bool TFBoot::Send_Ping(const std::string& address) {
 }
 
 void TFBoot::Btn_UpdateClick() {
+    auto& shell = ctx_.shell;
+    const int option = std::max(0, CB_Update_Options_->currentIndex());
+    // Nothing is started for an update the updater could only begin and then fail.
+    if (const auto missing =
+            core::device::Missing_Update_File(option, shell.folders.master, shell.project_path)) {
+        ctx_.dialogs.Message(this, MsgKind::Error, with_file(ctx_.Text(kTextMissingFile), *missing),
+                             MsgButtons::Ok);
+        return;
+    }
     const std::string address = Address();
     if (Send_Ping(address)) {
-        auto& shell = ctx_.shell;
         shell.settings.ipaddress = address;
-        shell.update_option = std::max(0, CB_Update_Options_->currentIndex());
+        shell.update_option = option;
         shell.read_back = CB_Update_Option_Read_Back_->isChecked();
         const core::device::UpdateChoice choice{address, shell.update_option, shell.read_back};
         const std::string failure = core::device::Compile_XML_Parameter_New_Boot(
@@ -204,8 +223,16 @@ void TFBoot::Btn_UpdateClick() {
                                  MsgButtons::Ok);
             return;
         }
-        core::device::Start_Program(shell.folders.app / core::device::kUpdaterProgram, {},
-                                    kUpdaterLimit, keep_painted);
+        const auto updater = shell.folders.app / core::device::kUpdaterProgram;
+        bool started = false;
+        {
+            const InputBlock no_input;
+            started = core::device::Start_Program(updater, {}, kUpdaterLimit, keep_painted);
+        }
+        if (!started) {
+            ctx_.dialogs.Message(this, MsgKind::Error,
+                                 with_file(ctx_.Text(kTextNotStarted), updater), MsgButtons::Ok);
+        }
         return;
     }
     if (no_echo_) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,11 +11,14 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
 
 #include "app/profile.h"
+#include "common/fit_text.h"
 #include "common/window_style.h"
 #include "params/category_panel.h"
 #include "params/lorawan_tables.h"
@@ -37,6 +41,10 @@ constexpr int kFieldWidth = 212;
 constexpr int kOctetWidth = 44;
 constexpr int kOctetPitch = 54;
 constexpr int kBoxPitch = 60;
+// What a caption keeps at least when its field grows to the left.
+constexpr int kMinCaptionRoom = 120;
+// A line edit keeps two pixels each side between its frame and its text, plus the cursor.
+constexpr int kEditInnerMargins = 6;
 
 constexpr std::string_view kBand = "CB_LoRa_RF_Band";
 constexpr std::string_view kDataRate = "CB_LoRa_DataRate";
@@ -59,6 +67,13 @@ std::string octet(const std::string& dotted, int k) {
         ++start;
     }
     return dotted.substr(start, dotted.find('.', start) - start);
+}
+
+// List items keep their exact text as data, which is what the file stores and the payload
+// lookup matches; the shown text has each tab as one blank, since a tab draws as a wide gap.
+void add_item(QComboBox* list, std::string_view item) {
+    const QString exact = qs(item);
+    list->addItem(QString(exact).replace(QLatin1Char('\t'), QLatin1Char(' ')), exact);
 }
 
 std::string octet_name(const std::string& prefix, int k) {
@@ -168,7 +183,14 @@ TFParGen::RowWidgets TFParGen::Build_Row(const core::params::RowDef& row, QWidge
         edit->resize(width, kRowHeight);
         edit->setProperty("left", left);
         if (row.max_length > 0) {
-            edit->setMaxLength(row.max_length);
+            // The limit holds for typing only: a longer stored value is loaded whole and
+            // reported by the check, never cut. Deleting lowers the cap back to the limit.
+            const int limit = row.max_length;
+            edit->setProperty("limit", limit);
+            edit->setMaxLength(limit);
+            connect(edit, &QLineEdit::textEdited, edit, [edit, limit](const QString& text) {
+                edit->setMaxLength(std::max(limit, static_cast<int>(text.size())));
+            });
         }
         edit->setReadOnly(row.read_only);
         controls_.emplace(name, edit);
@@ -180,6 +202,13 @@ TFParGen::RowWidgets TFParGen::Build_Row(const core::params::RowDef& row, QWidge
             break;
         case FieldKind::Edit: {
             auto* edit = add_edit(row.control, kFieldLeft, kFieldWidth);
+            if (row.hex && row.show_all) {
+                // Keys and identifiers read digit by digit, and fixed-width digits take less
+                // room than the widest digit of a proportional font: the captions keep theirs.
+                QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+                fixed.setPointSize(font().pointSize());
+                edit->setFont(fixed);
+            }
             if (row.hex) {
                 hex_edits_.push_back(edit);
                 // Letters show in upper case, whether typed, pasted or loaded.
@@ -206,8 +235,9 @@ TFParGen::RowWidgets TFParGen::Build_Row(const core::params::RowDef& row, QWidge
             list->setObjectName(qs(row.control));
             list->resize(kFieldWidth, kRowHeight);
             list->setProperty("left", kFieldLeft);
+            list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
             for (const auto& item : row.items) {
-                list->addItem(qs(item));
+                add_item(list, item);
             }
             controls_.emplace(row.control, list);
             w.fields.push_back(list);
@@ -265,25 +295,74 @@ void TFParGen::Set_Lang() {
     Btn_Cancel_->setText(ctx_.Text(403));
     Btn_Cancel_->setToolTip(ctx_.Text(405));
     for (const auto& p : panels_) {
+        Set_Panel_Title(p.panel);
         for (std::size_t i = 0; i < p.rows.size(); ++i) {
             const auto& def = p.def->rows[i];
             if (def.caption_text == 0) {
                 continue;
             }
             const auto& row = p.rows[i];
-            const QString caption = ctx_.Text(def.caption_text);
             const QString hint = ctx_.Text(def.hint_text);
-            if (row.label) {
-                row.label->setText(caption);
-            } else {
-                row.check->setText(caption);
-                row.check->setToolTip(hint);
+            if (row.check) {
+                row.check->setProperty("hint", hint);
             }
             for (auto* field : row.fields) {
                 field->setToolTip(hint);
             }
         }
     }
+    Fit_Rows();
+}
+
+void TFParGen::Fit_Rows() {
+    for (const auto& p : panels_) {
+        for (std::size_t i = 0; i < p.rows.size(); ++i) {
+            const auto& def = p.def->rows[i];
+            const auto& row = p.rows[i];
+            QWidget* caption = row.label ? static_cast<QWidget*>(row.label) : row.check;
+            // A field too narrow for its widest value grows to the left, into the caption's
+            // room; the window's width is fixed, so the caption is cut if it must be.
+            if (row.fields.size() == 1 && def.field != FieldKind::None) {
+                QWidget* field = row.fields.front();
+                const int width = std::clamp(Field_Width(field, def), kFieldWidth,
+                                             kFieldLeft + kFieldWidth - kMinCaptionRoom);
+                const int left = kFieldLeft + kFieldWidth - width;
+                field->setProperty("left", left);
+                field->resize(width, field->height());
+                field->move(left, field->y());
+                caption->resize(left - kCaptionLeft - 4, caption->height());
+            }
+            const QString text =
+                def.caption_text == 0 ? qs(def.caption) : ctx_.Text(def.caption_text);
+            Set_Fitting_Text(caption, text,
+                             row.check ? row.check->property("hint").toString() : QString());
+        }
+    }
+}
+
+int TFParGen::Field_Width(QWidget* field, const core::params::RowDef& def) const {
+    const QFontMetrics metrics = field->fontMetrics();
+    if (auto* list = qobject_cast<QComboBox*>(field)) {
+        // Lists follow their items (see Build_Row), so this is the widest item's need.
+        return list->sizeHint().width();
+    }
+    if (def.hex && def.show_all && def.max_length > 0) {
+        // The widest hexadecimal digit, as many times as the field takes (measured whole,
+        // since advances are fractional), and the line edit's inner margins.
+        int digits = 0;
+        for (const QChar c : QStringLiteral("0123456789ABCDEF")) {
+            digits = std::max(digits, metrics.horizontalAdvance(QString(def.max_length, c)));
+        }
+        QStyleOptionFrame option;
+        option.initFrom(field);
+        option.lineWidth =
+            field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field);
+        return field->style()
+            ->sizeFromContents(QStyle::CT_LineEdit, &option,
+                               QSize(digits + kEditInnerMargins, field->height()), field)
+            .width();
+    }
+    return 0;
 }
 
 void TFParGen::Order_TAB_Panels() {
@@ -301,15 +380,24 @@ void TFParGen::Order_TAB_Panels() {
         }
         group_layout_->removeWidget(panel);
         group_layout_->insertWidget(index++, panel);
-        // Titles are fixed here; a later language switch keeps them.
-        panel->Set_Title(QString::number(place.number) + QStringLiteral(". ") +
-                         ctx_.Text(place.title_text));
+        // The number and title text stay with the panel so a language switch re-titles it.
+        panel->setProperty("TitleNumber", place.number);
+        panel->setProperty("TitleText", place.title_text);
+        Set_Panel_Title(panel);
         panel->setProperty("TabOrder", place.tab_position);
         panel->setVisible(place.shown);
         tab_panels_.push_back(place.panel);
     }
     group_layout_->activate();
     Set_Tab_Order();
+}
+
+void TFParGen::Set_Panel_Title(CategoryPanel* panel) const {
+    const QVariant text = panel->property("TitleText");
+    if (text.isValid()) {
+        panel->Set_Title(QString::number(panel->property("TitleNumber").toInt()) +
+                         QStringLiteral(". ") + ctx_.Text(text.toInt()));
+    }
 }
 
 void TFParGen::Set_Tab_Order() {
@@ -351,10 +439,11 @@ void TFParGen::Change_LoRa_DataRate() {
     loading_ = true;
     list->clear();
     for (auto item : core::params::Data_Rate_Items(Value(kBand))) {
-        list->addItem(qs(item));
+        add_item(list, item);
     }
     list->setCurrentIndex(list->count() > 0 ? 0 : -1);
     loading_ = was_loading;
+    Fit_Rows();
 }
 
 void TFParGen::Set_Max_Payload_Size() {
@@ -387,7 +476,10 @@ void TFParGen::On_Click(QWidget* /*sender*/) {
 
 void TFParGen::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    FormShow();
+    // A window restored from the task bar shows again spontaneously: keep the edits.
+    if (!event->spontaneous()) {
+        FormShow();
+    }
 }
 
 void TFParGen::Reset_Designed_Values() {
@@ -421,11 +513,19 @@ void TFParGen::Reset_Designed_Values() {
 void TFParGen::Set_Control(std::string_view control, const std::string& value) {
     QWidget* w = Control(control);
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-        edit->setText(QString::fromStdString(value));
+        const QString text = QString::fromStdString(value);
+        if (const int limit = edit->property("limit").toInt(); limit > 0) {
+            edit->setMaxLength(std::max(limit, static_cast<int>(text.size())));
+        }
+        edit->setText(text);
+        // A value wider than its field shows its start, where a reader begins.
+        if (edit->fontMetrics().horizontalAdvance(text) > edit->contentsRect().width() - 8) {
+            edit->setCursorPosition(0);
+        }
     } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
         box->setChecked(value == "1");
     } else if (auto* list = qobject_cast<QComboBox*>(w)) {
-        list->setCurrentIndex(list->findText(QString::fromStdString(value),
+        list->setCurrentIndex(list->findData(QString::fromStdString(value), Qt::UserRole,
                                              Qt::MatchExactly | Qt::MatchCaseSensitive));
     }
 }
@@ -476,9 +576,12 @@ bool TFParGen::OnKeyPress(QLineEdit* edit, const QString& typed) {
     if (typed.isEmpty() || edit->isReadOnly()) {
         return false;
     }
-    const char16_t c = typed.front().unicode();
-    const bool passes =
-        c <= 32 || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+    // Editing keys (Delete sends code 127, Backspace 8) pass; of the printable characters
+    // only the blank and the hexadecimal digits do.
+    const QChar ch = typed.front();
+    const char16_t c = ch.unicode();
+    const bool passes = !ch.isPrint() || c <= 32 || (c >= u'0' && c <= u'9') ||
+                        (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
     return !passes;
 }
 
@@ -584,7 +687,8 @@ std::string TFParGen::Value(std::string_view control) const {
         return box->isChecked() ? "1" : "0";
     }
     if (const auto* list = qobject_cast<QComboBox*>(w)) {
-        return list->currentIndex() < 0 ? std::string() : list->currentText().toStdString();
+        return list->currentIndex() < 0 ? std::string()
+                                        : list->currentData().toString().toStdString();
     }
     return {};
 }

@@ -82,6 +82,11 @@ private:
     void Reset_Designed_Values();
     void Set_Control(std::string_view control, const std::string& value);
     void Set_Tab_Order();
+    // Sizes each row's field to its widest value and fits its caption into what is left.
+    void Fit_Rows();
+    int Field_Width(QWidget* field, const core::params::RowDef& def) const;
+    // "N. title" from the panel's number and title text, in the current language.
+    void Set_Panel_Title(CategoryPanel* panel) const;
     // Key filters: hexadecimal edits and the octet edits of the dotted rows.
     bool OnKeyPress(QLineEdit* edit, const QString& typed);
     bool KeyPress(QLineEdit* edit, const QString& typed);

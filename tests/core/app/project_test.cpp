@@ -61,10 +61,13 @@ TEST(OpenProject, ListsFoldersOnlyAndSelectsWithoutRegardToCase) {
     test::TempDir dir;
     fs::create_directories(dir / "P" / "Alpha");
     fs::create_directories(dir / "P" / "Beta");
+    fs::create_directories(dir / "P" / "beta2");
+    fs::create_directories(dir / "P" / "alpha0");
+    fs::create_directories(dir / "P" / "Zeta");
     test::Write_File(dir / "P" / "file.txt", "x");
-    auto names = core::app::List_Projects(dir / "P");
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "Beta"}));
+    // Sorted without regard to case, whatever order the file system gives.
+    EXPECT_EQ(core::app::List_Projects(dir / "P"),
+              (std::vector<std::string>{"Alpha", "alpha0", "Beta", "beta2", "Zeta"}));
 
     const std::vector<std::string> list = {"Alpha", "Beta"};
     EXPECT_EQ(core::app::Select_Project(list, "beta"), 1u);

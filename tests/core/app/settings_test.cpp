@@ -30,6 +30,14 @@ TEST(Settings, MissingFileGivesDefaults) {
     EXPECT_EQ(s.language, "English");
 }
 
+TEST(Settings, AFolderInTheFilesPlaceGivesDefaultsAndCannotBeWritten) {
+    test::TempDir dir;
+    const auto file = dir / "Brackwell.xml";
+    std::filesystem::create_directories(file);
+    EXPECT_EQ(core::app::Load_Settings(file), Settings{});
+    EXPECT_NE(core::app::Save_Setting(file, Settings{}), std::string());
+}
+
 TEST(Settings, SaveThenLoadRoundTrips) {
     test::TempDir dir;
     Settings s;

@@ -106,3 +106,33 @@ TEST(UpdateFile, HeaderAndOperationFieldsInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UpdateFileTest, AddressFieldsAreReadAsTheUpdaterReadsThem) {
+    using core::device::Device_Address;
+    EXPECT_EQ(Device_Address({"192", "168", "1", "20"}), "192.168.1.20");
+    EXPECT_EQ(Device_Address({" 010", "1 ", "002", "000"}), "10.1.2.0");
+    // Not a number: kept trimmed, so the echo check refuses it.
+    EXPECT_EQ(Device_Address({"1a", "", " 2", "3"}), "1a..2.3");
+}
+
+TEST(UpdateFileTest, TheFirstMissingFileOfTheOptionIsNamed) {
+    using core::device::Missing_Update_File;
+    test::TempDir dir;
+    const auto master = dir / "MASTER";
+    const auto project = dir / "P";
+    EXPECT_EQ(Missing_Update_File(0, master, project), master / "SimX9M31.sim");
+    EXPECT_EQ(Missing_Update_File(2, master, project), project / "bin" / "bank1.bin");
+    std::filesystem::create_directories(master);
+    std::filesystem::create_directories(project / "bin");
+    test::Write_File(master / "SimX9M31.sim", "fw");
+    EXPECT_EQ(Missing_Update_File(1, master, project), std::nullopt);
+    EXPECT_EQ(Missing_Update_File(0, master, project), project / "bin" / "bank1.bin");
+    test::Write_File(project / "bin" / "bank1.bin", "1");
+    EXPECT_EQ(Missing_Update_File(2, master, project), project / "bin" / "bank2.bin");
+    test::Write_File(project / "bin" / "bank2.bin", "2");
+    EXPECT_EQ(Missing_Update_File(0, master, project), std::nullopt);
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "lang/encoding.h"
+#include "lang/lang_list.h"
 #include "lang/text_table.h"
 #include "support/temp_dir.h"
 
@@ -124,6 +125,17 @@ TEST(BuildTextTable, AppliesTheLanguageOrFallsBackToEnglish) {
     core::lang::Build_Text_Table(t, dir.path() / "sub", language);
     EXPECT_EQ(language, "English");
     EXPECT_EQ(t, builtin());
+}
+
+TEST(BuildTextTable, AListedFileWithAnUpperCaseExtensionIsApplied) {
+    test::TempDir dir;
+    test::Write_File(dir / "Deutsch.LNG", "STR 18 = Fehler");
+    ASSERT_EQ(core::lang::Create_Lang_List(dir.path()), std::vector<std::string>{"Deutsch.LNG"});
+    TextTable t;
+    std::string language = "Deutsch";
+    core::lang::Build_Text_Table(t, dir.path(), language);
+    EXPECT_EQ(language, "Deutsch");
+    EXPECT_EQ(t[18], "Fehler");
 }
 
 TEST(LangTemplate, LoadsBackToTheBuiltinTable) {

@@ -221,7 +221,10 @@ TEST(LoRaWANRules, CheckConfigLoraWAN) {
         {"<row Enable=\"Y\" NumByte=\"49\"/>", true},
         {"<row Enable=\"Y\" NumByte=\"50\"/>", false},
         {"<row Enable=\"N\" NumByte=\"500\"/>", true},
-        {"<row NumByte=\"500\"/>", true},
+        // Enabled as the image compiler reads it: trimmed, any case, missing counts as on.
+        {"<row NumByte=\"500\"/>", false},
+        {"<row Enable=\" y \" NumByte=\"50\"/>", false},
+        {"<row Enable=\"n\" NumByte=\"500\"/>", true},
         {"<row Enable=\"Y\"/>", false},
         {"<row Enable=\"Y\" NumByte=\"1\"/><row Enable=\"Y\" NumByte=\"49\"/>", true},
     };

@@ -15,9 +15,10 @@ inline std::vector<std::uint8_t> Hex(std::string_view text) {
     return core::Parse_Hex(text).value_or(std::vector<std::uint8_t>{});
 }
 
-// The repository's M-Bus test data folder.
+// The repository's M-Bus test data folder. Named by the build: __FILE__ is relative when the
+// compiler cache rewrites paths, and tests run from another folder than the build's.
 inline std::filesystem::path Mbus_Data_Dir() {
-    return std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "data" / "mbus";
+    return MBUS_DATA_DIR;
 }
 
 }  // namespace test

@@ -93,7 +93,11 @@ TEST(ParGen, SaveThenLoadRestoresEveryValue) {
 TEST(ParGen, DocumentLayout) {
     const std::string doc = core::params::ParGen_Document(ParGen::Defaults());
     EXPECT_EQ(doc.rfind("<Par_Gen>", 0), 0u);
-    EXPECT_NE(doc.find("</Par_Gen>\n<!--SW_VERSION = 1.001-->"), std::string::npos);
+    EXPECT_NE(doc.find("</Par_Gen><!--SW_VERSION = 1.001-->"), std::string::npos);
+    // No whitespace between elements.
+    EXPECT_EQ(doc.rfind("<Par_Gen><Eth_Conn_Device_Name>", 0), 0u);
+    EXPECT_EQ(doc.find(">\n"), std::string::npos);
+    EXPECT_EQ(doc.find("> "), std::string::npos);
     EXPECT_NE(doc.find("<PROFINET_NB_IN>244</PROFINET_NB_IN>"), std::string::npos);
     EXPECT_LT(doc.find("<Eth_Conn_Device_Name"), doc.find("<LoRa_RF_Band>"));
     EXPECT_LT(doc.find("<PROFIBUS_ID_Device>"), doc.find("<PROFINET_NB_OUT>"));
