@@ -9,6 +9,7 @@
 
 #include "lang/text_table.h"
 #include "mbus/network.h"
+#include "mbus/value_lists.h"
 
 // The rules of the M-Bus network editor: what the node and variable pages hold, their checks,
 // the register collisions between nodes and variables, and the copy and paste of nodes and
@@ -88,8 +89,6 @@ struct Variable_Input {
     bool operator==(const Variable_Input&) const = default;
 };
 
-inline constexpr int kTypeTimePoint = 20;
-inline constexpr int kTypeVifAscii = 21;
 inline constexpr int kDimensionVariableLength = 7;
 
 // The pages showing a node (both control sets) and a variable; a variable page for a new one.

@@ -166,7 +166,7 @@ Transfer_Result Transfer_Wired(const std::vector<TSlave_MBus>& meters,
     }
     auto d = open_document(request);
     if (!d.error.empty()) {
-        return {false, d.error};
+        return {false, d.error, true};
     }
     const std::int32_t code = request.XML_Code_Dev;
     pugi::xml_node parent = d.root;
@@ -223,7 +223,7 @@ Transfer_Result Transfer_Wireless(const wMBus_List& meters, const TSaveConfXML& 
     }
     auto d = open_document(request);
     if (!d.error.empty()) {
-        return {false, d.error};
+        return {false, d.error, true};
     }
     const std::int32_t code = request.XML_Code_Dev;
     std::int32_t counter = request.Mod_Start;

@@ -39,8 +39,9 @@ struct Meter_Ticks {
 };
 
 struct Transfer_Result {
-    bool written = false;  // nothing is written for an empty list
-    std::string error;     // the file to add to could not be read, or the save failed
+    bool written = false;     // nothing is written for an empty list
+    std::string error;        // the file to add to could not be read, or the save failed
+    bool unreadable = false;  // the file to add to is not well-formed: it was left as it is
 };
 
 // Device codes for which the window asks for start registers.

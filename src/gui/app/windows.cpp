@@ -1,5 +1,6 @@
 #include "app/windows.h"
 
+#include <filesystem>
 #include <functional>
 #include <map>
 
@@ -11,6 +12,10 @@
 #include "device/tfboot.h"
 #include "generators/gsd_step.h"
 #include "lorawan/tflora_set_access.h"
+#include "mbus/scan_dialogs.h"
+#include "mbus/tfmeter_bus.h"
+#include "mbus/tfnewidnode.h"
+#include "mbus/tfscandecode.h"
 #include "params/tfpargen.h"
 
 namespace gui {
@@ -130,6 +135,30 @@ Factory modal_step(const char* button) {
     };
 }
 
+// A dialog that other windows show, not a step.
+template <class Window>
+Factory dialog() {
+    return [](AppContext& ctx, TFBrackwelleFirmWare& wizard) -> QWidget* {
+        return new Window(ctx, &wizard);
+    };
+}
+
+// The "Scan && Decode" step: an existing network file is only added to or replaced after the
+// user agreed to go on.
+void Scan_Decode_Step(AppContext& ctx, TFBrackwelleFirmWare& wizard, TFScanDecode& window) {
+    const auto file = ctx.shell.project_path / core::mbus::kNetworkFileName;
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec) &&
+        ctx.dialogs.Message(&wizard, MsgKind::Warning, ctx.Text(35), MsgButtons::YesNo) !=
+            MsgAnswer::Yes) {
+        return;
+    }
+    window.XML_Code_Dev = core::app::kMBusDeviceCode;
+    window.FileName_MBus = file;
+    window.Form_Type = 0;
+    window.exec();
+}
+
 const std::map<std::string_view, Factory>& factories() {
     static const std::map<std::string_view, Factory> table = {
         {"TFNew_Project",
@@ -163,6 +192,18 @@ const std::map<std::string_view, Factory>& factories() {
          }},
         {"TFLoRa_Set_Access", modal_step<TFLoRa_Set_Access>("Btn_LoRaWAN_Access")},
         {"TFParGen", modal_step<TFParGen>("Btn_Prm_Gen")},
+        {"TFMeter_Bus", modal_step<TFMeter_Bus>("Btn_MBus")},
+        {"TFNewIDNode", dialog<TFNewIDNode>()},
+        {"TFInsertKeyWireless", dialog<TFInsertKeyWireless>()},
+        {"TFModbusStartAdd_SD", dialog<TFModbusStartAdd_SD>()},
+        {"TFScanModbusStart", dialog<TFScanModbusStart>()},
+        {"TFScanDecode",
+         [](AppContext& ctx, TFBrackwelleFirmWare& wizard) {
+             auto* w = new TFScanDecode(ctx, &wizard);
+             wizard.Set_Step_Action(QStringLiteral("Btn_ScanDecode"),
+                                    [w, &ctx, &wizard] { Scan_Decode_Step(ctx, wizard, *w); });
+             return w;
+         }},
         {"TFSoftOptions",
          [](AppContext& ctx, TFBrackwelleFirmWare& wizard) {
              auto* w = new TFSoftOptions(

@@ -150,6 +150,7 @@ TEST(MbusTransfer, AddingKeepsTheFileAndNeverReplacesAnUnreadableOne) {
     test::Write_File(request.File_Name, "<M-Bus_Network><Nodo");
     const auto result = Transfer_Wired(meters, {}, request);
     EXPECT_FALSE(result.written);
+    EXPECT_TRUE(result.unreadable);
     EXPECT_NE(result.error, "");
     EXPECT_EQ(test::Read_File(request.File_Name), "<M-Bus_Network><Nodo");
 }
