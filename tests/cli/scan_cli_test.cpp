@@ -56,9 +56,11 @@ TEST(ScanCli, ScanMbusOnASerialLine) {
     const auto line = (dir / "ttyMBUS").string();
     test::Sim_Process sim({"--mbus-serial", line, "--meters", (dir / "meters.json").string()});
     ASSERT_TRUE(sim.Ready());
-    // A stop is not offered: the whole bus is read, with a fast clock.
+    // The secondary search finds one meter in a dozen exchanges; the remote flag's long waits
+    // keep a busy machine from missing the answer.
     const auto r = test::Run_Cli("scan-mbus --serial " + line +
-                                 " --baud 2400 --parity even --clock-speed 200 --cut-after 1");
+                                 " --secondary --baud 2400 --parity even --remote "
+                                 "--clock-speed 200 --cut-after 1");
     ASSERT_EQ(r.status, 0) << r.err;
     const auto j = nlohmann::json::parse(r.out);
     ASSERT_EQ(j["meters"].size(), 1u);

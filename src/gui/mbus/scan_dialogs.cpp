@@ -13,6 +13,7 @@
 #include "app/profile.h"
 #include "common/number.h"
 #include "common/window_style.h"
+#include "mbus/sibling.h"
 
 namespace gui {
 
@@ -21,16 +22,10 @@ namespace {
 constexpr int kStartWidth = 360;
 constexpr int kPerMeterWidth = 420;
 
-template <class W>
-W* named(W* w, const char* name) {
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
 QHBoxLayout* ok_cancel(QDialog* dialog, QPushButton*& ok, QPushButton*& cancel) {
     auto* row = new QHBoxLayout;
-    ok = named(new QPushButton(dialog), "Btn_OK");
-    cancel = named(new QPushButton(dialog), "Btn_Cancel");
+    ok = Named(new QPushButton(dialog), "Btn_OK");
+    cancel = Named(new QPushButton(dialog), "Btn_Cancel");
     row->addStretch();
     row->addWidget(ok);
     row->addWidget(cancel);
@@ -56,8 +51,8 @@ TFScanModbusStart::TFScanModbusStart(AppContext& ctx, QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(8, kTitlePanelHeight + 8, 8, 8);
     auto* row = new QHBoxLayout;
-    L_Start_ = named(new QLabel(this), "L_Start");
-    E_Start_ = named(new QLineEdit(QStringLiteral("1"), this), "E_Start");
+    L_Start_ = Named(new QLabel(this), "L_Start");
+    E_Start_ = Named(new QLineEdit(QStringLiteral("1"), this), "E_Start");
     row->addWidget(L_Start_);
     row->addWidget(E_Start_);
     outer->addLayout(row);
@@ -96,11 +91,11 @@ TFModbusStartAdd_SD::TFModbusStartAdd_SD(AppContext& ctx, QWidget* parent)
     title_ = Add_Title_Panel(this, kPerMeterWidth);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(8, kTitlePanelHeight + 8, 8, 8);
-    SG_Start_ = named(new QTableWidget(0, 2, this), "SG_Start");
+    SG_Start_ = Named(new QTableWidget(0, 2, this), "SG_Start");
     SG_Start_->horizontalHeader()->setStretchLastSection(true);
     outer->addWidget(SG_Start_);
-    CB_Enable_NS_ = named(new QCheckBox(this), "CB_Enable_NS");
-    CB_Enable_IN_ = named(new QCheckBox(this), "CB_Enable_IN");
+    CB_Enable_NS_ = Named(new QCheckBox(this), "CB_Enable_NS");
+    CB_Enable_IN_ = Named(new QCheckBox(this), "CB_Enable_IN");
     outer->addWidget(CB_Enable_NS_);
     outer->addWidget(CB_Enable_IN_);
     outer->addLayout(ok_cancel(this, Btn_OK_, Btn_Cancel_));
@@ -173,13 +168,13 @@ TFInsertKeyWireless::TFInsertKeyWireless(AppContext& ctx, QWidget* parent)
     Apply_Window_Style(this);
     setFixedSize(481, 47);
     auto* row = new QHBoxLayout(this);
-    L_Key_ = named(new QLabel(this), "L_Key");
-    E_Key_ = named(new QLineEdit(this), "E_Key");
+    L_Key_ = Named(new QLabel(this), "L_Key");
+    E_Key_ = Named(new QLineEdit(this), "E_Key");
     E_Key_->setMaxLength(32);
     row->addWidget(L_Key_);
     row->addWidget(E_Key_, 1);
-    Btn_OK_ = named(new QPushButton(this), "Btn_OK");
-    Btn_Cancel_ = named(new QPushButton(this), "Btn_Cancel");
+    Btn_OK_ = Named(new QPushButton(this), "Btn_OK");
+    Btn_Cancel_ = Named(new QPushButton(this), "Btn_Cancel");
     row->addWidget(Btn_OK_);
     row->addWidget(Btn_Cancel_);
     // Letters are shown and kept in upper case.

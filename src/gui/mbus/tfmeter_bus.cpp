@@ -43,12 +43,6 @@ std::string str(const QLineEdit* e) {
     return e->text().trimmed().toStdString();
 }
 
-template <class W>
-W* named(W* w, const QString& name) {
-    w->setObjectName(name);
-    return w;
-}
-
 template <std::size_t N>
 void fill(QComboBox* box, const std::array<std::string_view, N>& items) {
     box->clear();
@@ -65,21 +59,21 @@ TFMeter_Bus::TFMeter_Bus(AppContext& ctx, QWidget* parent) : QDialog(parent), ct
     Apply_Window_Style(this);
     resize(kWidth, kHeight);
     title_ = Add_Title_Panel(this, kWidth);
-    const auto edit = [this](const char* name) { return named(new QLineEdit(this), name); };
-    const auto check = [this](const char* name) { return named(new QCheckBox(this), name); };
-    const auto label = [this](const char* name) { return named(new QLabel(this), name); };
-    const auto combo = [this](const char* name) { return named(new QComboBox(this), name); };
+    const auto edit = [this](const char* name) { return Named(new QLineEdit(this), name); };
+    const auto check = [this](const char* name) { return Named(new QCheckBox(this), name); };
+    const auto label = [this](const char* name) { return Named(new QLabel(this), name); };
+    const auto combo = [this](const char* name) { return Named(new QComboBox(this), name); };
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(8, kTitlePanelHeight + 8, 8, 8);
     auto* middle = new QHBoxLayout;
     outer->addLayout(middle, 1);
-    TV_Network_ = named(new QTreeWidget(this), "TV_Network");
+    TV_Network_ = Named(new QTreeWidget(this), "TV_Network");
     TV_Network_->setHeaderHidden(true);
     TV_Network_->setMinimumWidth(300);
     TV_Network_->setContextMenuPolicy(Qt::CustomContextMenu);
     middle->addWidget(TV_Network_, 1);
-    PC_Pages_ = named(new QTabWidget(this), "PC_Pages");
+    PC_Pages_ = Named(new QTabWidget(this), "PC_Pages");
     middle->addWidget(PC_Pages_, 2);
 
     // Node page: the shared fields, then the wired and the wireless sets.
@@ -96,11 +90,11 @@ TFMeter_Bus::TFMeter_Bus(AppContext& ctx, QWidget* parent) : QDialog(parent), ct
     node_grid->addWidget(L_MBus_Type_, 2, 0);
     node_grid->addWidget(CB_MBus_Type_, 2, 1);
 
-    P_Wired_ = named(new QWidget(node_page), "P_Wired");
+    P_Wired_ = Named(new QWidget(node_page), "P_Wired");
     auto* wired = new QGridLayout(P_Wired_);
     wired->setContentsMargins(0, 0, 0, 0);
-    RB_Primary_ = named(new QRadioButton(P_Wired_), "RB_Primary");
-    RB_Secondary_ = named(new QRadioButton(P_Wired_), "RB_Secondary");
+    RB_Primary_ = Named(new QRadioButton(P_Wired_), "RB_Primary");
+    RB_Secondary_ = Named(new QRadioButton(P_Wired_), "RB_Secondary");
     E_Primary_ = edit("E_Primary");
     E_Secondary_ = edit("E_Secondary");
     CB_Node_State_ = check("CB_Node_State");
@@ -142,7 +136,7 @@ TFMeter_Bus::TFMeter_Bus(AppContext& ctx, QWidget* parent) : QDialog(parent), ct
     wired->addWidget(E_Access_Number_, r++, 1);
     node_grid->addWidget(P_Wired_, 3, 0, 1, 4);
 
-    P_Wireless_ = named(new QWidget(node_page), "P_Wireless");
+    P_Wireless_ = Named(new QWidget(node_page), "P_Wireless");
     auto* radio = new QGridLayout(P_Wireless_);
     radio->setContentsMargins(0, 0, 0, 0);
     const char* wnames[] = {"E_wMBus_ManID", "E_wMBus_Add", "E_wMBus_Ver", "E_wMBus_DevType"};
@@ -157,8 +151,8 @@ TFMeter_Bus::TFMeter_Bus(AppContext& ctx, QWidget* parent) : QDialog(parent), ct
     radio->addWidget(CB_Key_Enable_, 2, 0, 1, 2);
     auto* keys = new QGridLayout;
     for (std::size_t k = 0; k < 16; ++k) {
-        L_Key_[k] = named(new QLabel(this), QStringLiteral("L_Key_%1").arg(k + 1));
-        E_Key_[k] = named(new QLineEdit(this), QStringLiteral("E_Key_%1").arg(k + 1));
+        L_Key_[k] = Named(new QLabel(this), QStringLiteral("L_Key_%1").arg(k + 1));
+        E_Key_[k] = Named(new QLineEdit(this), QStringLiteral("E_Key_%1").arg(k + 1));
         E_Key_[k]->setMaximumWidth(48);
         keys->addWidget(L_Key_[k], static_cast<int>(k / 8) * 2, static_cast<int>(k % 8));
         keys->addWidget(E_Key_[k], static_cast<int>(k / 8) * 2 + 1, static_cast<int>(k % 8));
@@ -204,7 +198,7 @@ TFMeter_Bus::TFMeter_Bus(AppContext& ctx, QWidget* parent) : QDialog(parent), ct
     node_grid->addWidget(E_MSD_Length_, 6, 1);
     node_grid->addWidget(L_MSD_Offset_, 6, 2);
     node_grid->addWidget(E_MSD_Offset_, 6, 3);
-    Btn_Add_Node_ = named(new QPushButton(this), "Btn_Add_Node");
+    Btn_Add_Node_ = Named(new QPushButton(this), "Btn_Add_Node");
     node_grid->addWidget(Btn_Add_Node_, 7, 3);
     node_grid->setRowStretch(8, 1);
     PC_Pages_->addTab(node_page, QString());
@@ -263,14 +257,14 @@ TFMeter_Bus::TFMeter_Bus(AppContext& ctx, QWidget* parent) : QDialog(parent), ct
         vg->addWidget(l, vr, 0);
         vg->addWidget(w, vr++, 1);
     }
-    GB_Time_Point_ = named(new QGroupBox(var_page), "GB_Time_Point");
+    GB_Time_Point_ = Named(new QGroupBox(var_page), "GB_Time_Point");
     auto* tp = new QGridLayout(GB_Time_Point_);
-    CB_Time_Point_ = named(new QCheckBox(GB_Time_Point_), "CB_Time_Point");
+    CB_Time_Point_ = Named(new QCheckBox(GB_Time_Point_), "CB_Time_Point");
     tp->addWidget(CB_Time_Point_, 0, 0, 1, 6);
     const char* tp_names[] = {"E_TP_YY", "E_TP_MM", "E_TP_DD", "E_TP_HH", "E_TP_MI", "E_TP_SS"};
     for (std::size_t k = 0; k < 6; ++k) {
         L_TP_[k] = new QLabel(GB_Time_Point_);
-        E_TP_[k] = named(new QLineEdit(GB_Time_Point_), tp_names[k]);
+        E_TP_[k] = Named(new QLineEdit(GB_Time_Point_), tp_names[k]);
         E_TP_[k]->setReadOnly(k > 0);
         tp->addWidget(L_TP_[k], 1, static_cast<int>(k));
         tp->addWidget(E_TP_[k], 2, static_cast<int>(k));
@@ -279,15 +273,15 @@ TFMeter_Bus::TFMeter_Bus(AppContext& ctx, QWidget* parent) : QDialog(parent), ct
     vg->addWidget(CB_BCDtoINT_, 6, 2);
     vg->addWidget(CB_Conv_Float_, 7, 2);
     vg->addWidget(CB_Force_Int32_, 8, 2);
-    Btn_Add_Var_ = named(new QPushButton(this), "Btn_Add_Var");
+    Btn_Add_Var_ = Named(new QPushButton(this), "Btn_Add_Var");
     vg->addWidget(Btn_Add_Var_, vr, 3);
     vg->setRowStretch(vr + 1, 1);
     PC_Pages_->addTab(var_page, QString());
 
     auto* buttons = new QHBoxLayout;
-    Btn_Import_ = named(new QPushButton(this), "Btn_Import");
-    Btn_OK_ = named(new QPushButton(this), "Btn_OK");
-    Btn_Cancel_ = named(new QPushButton(this), "Btn_Cancel");
+    Btn_Import_ = Named(new QPushButton(this), "Btn_Import");
+    Btn_OK_ = Named(new QPushButton(this), "Btn_OK");
+    Btn_Cancel_ = Named(new QPushButton(this), "Btn_Cancel");
     buttons->addWidget(Btn_Import_);
     buttons->addStretch();
     buttons->addWidget(Btn_OK_);
@@ -298,7 +292,7 @@ TFMeter_Bus::TFMeter_Bus(AppContext& ctx, QWidget* parent) : QDialog(parent), ct
     const char* action_names[] = {"Copy_Variable", "Paste_Variable", "Copy_Node", "Paste_Node",
                                   "Delete_Item"};
     for (std::size_t k = 0; k < actions_.size(); ++k) {
-        actions_[k] = named(new QAction(this), action_names[k]);
+        actions_[k] = Named(new QAction(this), action_names[k]);
         if (k == 2 || k == 4) {
             PM_Tree_->addSeparator();
         }

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "common/window_style.h"
+#include "mbus/sibling.h"
 
 namespace gui {
 
@@ -18,12 +19,6 @@ namespace {
 constexpr int kWidth = 520;
 // Rows of one variable's group: register, second register, time-point register.
 constexpr int kGroupRows = 3;
-
-template <class W>
-W* named(W* w, const char* name) {
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
 
 QTableWidgetItem* fixed_cell(const QString& text) {
     auto* item = new QTableWidgetItem(text);
@@ -42,18 +37,18 @@ TFNewIDNode::TFNewIDNode(AppContext& ctx, QWidget* parent) : QDialog(parent), ct
     outer->setContentsMargins(8, kTitlePanelHeight + 8, 8, 8);
     auto* grid = new QGridLayout;
     outer->addLayout(grid);
-    RB_Primary_ = named(new QRadioButton(this), "RB_Primary");
-    RB_Secondary_ = named(new QRadioButton(this), "RB_Secondary");
-    E_Primary_ = named(new QLineEdit(this), "E_Primary");
-    E_Secondary_ = named(new QLineEdit(this), "E_Secondary");
-    L_wMBus_Address_ = named(new QLabel(this), "L_wMBus_Address");
-    E_wMBus_Address_ = named(new QLineEdit(this), "E_wMBus_Address");
-    L_RSSI_ = named(new QLabel(this), "L_RSSI");
-    E_RSSI_ = named(new QLineEdit(this), "E_RSSI");
-    L_Node_State_ = named(new QLabel(this), "L_Node_State");
-    E_Node_State_ = named(new QLineEdit(this), "E_Node_State");
-    L_Ident_Num_ = named(new QLabel(this), "L_Ident_Num");
-    E_Ident_Num_ = named(new QLineEdit(this), "E_Ident_Num");
+    RB_Primary_ = Named(new QRadioButton(this), "RB_Primary");
+    RB_Secondary_ = Named(new QRadioButton(this), "RB_Secondary");
+    E_Primary_ = Named(new QLineEdit(this), "E_Primary");
+    E_Secondary_ = Named(new QLineEdit(this), "E_Secondary");
+    L_wMBus_Address_ = Named(new QLabel(this), "L_wMBus_Address");
+    E_wMBus_Address_ = Named(new QLineEdit(this), "E_wMBus_Address");
+    L_RSSI_ = Named(new QLabel(this), "L_RSSI");
+    E_RSSI_ = Named(new QLineEdit(this), "E_RSSI");
+    L_Node_State_ = Named(new QLabel(this), "L_Node_State");
+    E_Node_State_ = Named(new QLineEdit(this), "E_Node_State");
+    L_Ident_Num_ = Named(new QLabel(this), "L_Ident_Num");
+    E_Ident_Num_ = Named(new QLineEdit(this), "E_Ident_Num");
     int row = 0;
     grid->addWidget(RB_Primary_, row, 0);
     grid->addWidget(E_Primary_, row++, 1);
@@ -67,17 +62,17 @@ TFNewIDNode::TFNewIDNode(AppContext& ctx, QWidget* parent) : QDialog(parent), ct
     grid->addWidget(E_Node_State_, row++, 1);
     grid->addWidget(L_Ident_Num_, row, 0);
     grid->addWidget(E_Ident_Num_, row++, 1);
-    L_Registers_ = named(new QLabel(this), "L_Registers");
+    L_Registers_ = Named(new QLabel(this), "L_Registers");
     outer->addWidget(L_Registers_);
-    SG_Registers_ = named(new QTableWidget(0, 3, this), "SG_Registers");
+    SG_Registers_ = Named(new QTableWidget(0, 3, this), "SG_Registers");
     SG_Registers_->setHorizontalHeaderLabels({QStringLiteral("Desc. Reg."), QStringLiteral("Index"),
                                               QStringLiteral("Description Variable")});
     SG_Registers_->horizontalHeader()->setStretchLastSection(true);
     SG_Registers_->setMinimumHeight(160);
     outer->addWidget(SG_Registers_);
     auto* buttons = new QHBoxLayout;
-    Btn_OK_ = named(new QPushButton(this), "Btn_OK");
-    Btn_Cancel_ = named(new QPushButton(this), "Btn_Cancel");
+    Btn_OK_ = Named(new QPushButton(this), "Btn_OK");
+    Btn_Cancel_ = Named(new QPushButton(this), "Btn_Cancel");
     buttons->addStretch();
     buttons->addWidget(Btn_OK_);
     buttons->addWidget(Btn_Cancel_);

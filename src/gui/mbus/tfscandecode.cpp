@@ -53,12 +53,6 @@ const QStringList kChannels = {"1a @ 4800 bps", "1b @ 4800 bps", "2a @ 2400 bps"
                                "2b @ 2400 bps", "3a @ 4800 bps", "3b @ 4800 bps",
                                "0 @ 19200 bps", "2a @ 4800 bps", "2b @ 4800 bps"};
 
-template <class W>
-W* named(W* w, const char* name) {
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
 QString hex(unsigned value, int digits) {
     return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper();
 }
@@ -93,13 +87,13 @@ TFScanDecode::TFScanDecode(AppContext& ctx, QWidget* parent) : QDialog(parent), 
     resize(kWidth, kHeight);
     title_ = Add_Title_Panel(this, kWidth);
     TR_ScanDecode_ = std::make_unique<TMBusScanDecode>(Lists());
-    const auto label = [this](const char* name) { return named(new QLabel(this), name); };
-    const auto combo = [this](const char* name) { return named(new QComboBox(this), name); };
-    const auto check = [this](const char* name) { return named(new QCheckBox(this), name); };
+    const auto label = [this](const char* name) { return Named(new QLabel(this), name); };
+    const auto combo = [this](const char* name) { return Named(new QComboBox(this), name); };
+    const auto check = [this](const char* name) { return Named(new QCheckBox(this), name); };
 
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(8, kTitlePanelHeight + 8, 8, 8);
-    P_Options_ = named(new QWidget(this), "P_Options");
+    P_Options_ = Named(new QWidget(this), "P_Options");
     auto* g = new QGridLayout(P_Options_);
     g->setContentsMargins(0, 0, 0, 0);
     L_Scan_Method_ = label("L_Scan_Method");
@@ -113,7 +107,7 @@ TFScanDecode::TFScanDecode(AppContext& ctx, QWidget* parent) : QDialog(parent), 
     const char* ip_names[] = {"E_IP1", "E_IP2", "E_IP3", "E_IP4"};
     const char* ip_design[] = {"192", "168", "2", "205"};
     for (std::size_t k = 0; k < 4; ++k) {
-        E_IP_[k] = named(new QLineEdit(QString::fromLatin1(ip_design[k]), this), ip_names[k]);
+        E_IP_[k] = Named(new QLineEdit(QString::fromLatin1(ip_design[k]), this), ip_names[k]);
         E_IP_[k]->setMaximumWidth(44);
         ip->addWidget(E_IP_[k]);
     }
@@ -132,9 +126,9 @@ TFScanDecode::TFScanDecode(AppContext& ctx, QWidget* parent) : QDialog(parent), 
     }
     L_Com_Port_ = label("L_Com_Port");
     CB_Com_Port_ = combo("CB_Com_Port");
-    Btn_Refresh_Ports_ = named(new QPushButton(QStringLiteral("↻"), this), "Btn_Refresh_Ports");
+    Btn_Refresh_Ports_ = Named(new QPushButton(QStringLiteral("↻"), this), "Btn_Refresh_Ports");
     L_Port_ = label("L_Port");
-    E_Port_ = named(new QLineEdit(QStringLiteral("502"), this), "E_Port");
+    E_Port_ = Named(new QLineEdit(QStringLiteral("502"), this), "E_Port");
     L_Parameters_ = label("L_Parameters");
     L_Baudrate_ = label("L_Baudrate");
     CB_Baudrate_ = combo("CB_Baudrate");
@@ -154,7 +148,7 @@ TFScanDecode::TFScanDecode(AppContext& ctx, QWidget* parent) : QDialog(parent), 
     CB_App_Reset_ = check("CB_App_Reset");
     CB_SND_NKE_ = check("CB_SND_NKE");
     L_Cut_After_ = label("L_Cut_After");
-    E_Cut_After_ = named(new QLineEdit(QStringLiteral("3"), this), "E_Cut_After");
+    E_Cut_After_ = Named(new QLineEdit(QStringLiteral("3"), this), "E_Cut_After");
     CB_Fix_C_ = check("CB_Fix_C");
     CB_Fix_C_Value_ = combo("CB_Fix_C_Value");
     CB_Fix_C_Value_->addItems({"0x5X", "0x7X"});
@@ -196,12 +190,12 @@ TFScanDecode::TFScanDecode(AppContext& ctx, QWidget* parent) : QDialog(parent), 
 
     auto* left = new QVBoxLayout;
     left->addWidget(P_Options_, 1);
-    Btn_Start_Scan_ = named(new QPushButton(this), "Btn_Start_Scan");
-    Btn_Stop_Scan_ = named(new QPushButton(this), "Btn_Stop_Scan");
-    Btn_Abort_Scan_ = named(new QPushButton(this), "Btn_Abort_Scan");
-    Btn_New_Scan_ = named(new QPushButton(this), "Btn_New_Scan");
-    Btn_Save_Conf_ = named(new QPushButton(this), "Btn_Save_Conf");
-    Btn_Save_Node_Add_ = named(new QPushButton(this), "Btn_Save_Node_Add");
+    Btn_Start_Scan_ = Named(new QPushButton(this), "Btn_Start_Scan");
+    Btn_Stop_Scan_ = Named(new QPushButton(this), "Btn_Stop_Scan");
+    Btn_Abort_Scan_ = Named(new QPushButton(this), "Btn_Abort_Scan");
+    Btn_New_Scan_ = Named(new QPushButton(this), "Btn_New_Scan");
+    Btn_Save_Conf_ = Named(new QPushButton(this), "Btn_Save_Conf");
+    Btn_Save_Node_Add_ = Named(new QPushButton(this), "Btn_Save_Node_Add");
     for (auto* b : {Btn_Start_Scan_, Btn_Stop_Scan_, Btn_Abort_Scan_, Btn_New_Scan_, Btn_Save_Conf_,
                     Btn_Save_Node_Add_}) {
         left->addWidget(b);
@@ -210,11 +204,11 @@ TFScanDecode::TFScanDecode(AppContext& ctx, QWidget* parent) : QDialog(parent), 
 
     auto* right = new QVBoxLayout;
     L_Progress_ = label("L_Progress");
-    LB_Devices_ = named(new QListWidget(this), "LB_Devices");
+    LB_Devices_ = Named(new QListWidget(this), "LB_Devices");
     L_Slaves_ = label("L_Slaves");
-    TV_Result_ = named(new QTreeWidget(this), "TV_Result");
+    TV_Result_ = Named(new QTreeWidget(this), "TV_Result");
     TV_Result_->setHeaderHidden(true);
-    SG_Wireless_ = named(new QTableWidget(0, 13, this), "SG_Wireless");
+    SG_Wireless_ = Named(new QTableWidget(0, 13, this), "SG_Wireless");
     SG_Wireless_->setHorizontalHeaderLabels({"N", "Date Time", "Message Type", "Manufacturer (LLA)",
                                              "Address (LLA)", "Version (LLA)", "Device Type (LLA)",
                                              "Manufacturer (ALA)", "Address (ALA)", "Version (ALA)",
@@ -224,7 +218,7 @@ TFScanDecode::TFScanDecode(AppContext& ctx, QWidget* parent) : QDialog(parent), 
         SG_Wireless_->setColumnWidth(c, widths[c]);
     }
     SG_Wireless_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    TV_Wireless_ = named(new QTreeWidget(this), "TV_Wireless");
+    TV_Wireless_ = Named(new QTreeWidget(this), "TV_Wireless");
     TV_Wireless_->setHeaderHidden(true);
     for (QWidget* w : {static_cast<QWidget*>(L_Progress_), static_cast<QWidget*>(LB_Devices_),
                        static_cast<QWidget*>(L_Slaves_), static_cast<QWidget*>(TV_Result_),
