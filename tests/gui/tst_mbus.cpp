@@ -3,6 +3,7 @@
 // transferred with a start register per meter, and the network editor then opens the file and
 // pastes a copied node with new addresses through the new-ID dialog.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -216,6 +217,128 @@ private slots:
         QCOMPARE(edited.nodes[3].Node_State, 500);
         QCOMPARE(edited.nodes[3].Enable_NS, std::uint8_t{0});
         QCOMPARE(edited.nodes[3].Var_List[1].PositionData, 610);
+    }
+
+    void editorChecksNodesAndVariablesAndAsksBeforeDiscarding() {
+        test::TempDir dir;
+        const auto project = dir / "PROJECTS" / "P";
+        fs::create_directories(project);
+        test::Write_File(dir / "Brackwell.xml",
+                         "<Conf_Settings><lastproj><projectname>P</projectname></lastproj>"
+                         "</Conf_Settings>");
+        test::StartedApp app(dir.path());
+        auto* editor = app.window<gui::TFMeter_Bus>("TFMeter_Bus");
+        // Two error boxes, then "exit without saving?" answered No and then Yes.
+        app.dialogs.answers = {gui::MsgAnswer::Ok, gui::MsgAnswer::Ok, gui::MsgAnswer::No,
+                               gui::MsgAnswer::Yes};
+        QTimer::singleShot(0, [&] {
+            find<QLineEdit>(editor, "E_Description")->setText(QStringLiteral("Heat"));
+            find<QLineEdit>(editor, "E_Primary")->setText(QStringLiteral("5"));
+            auto* add_node = find<QPushButton>(editor, "Btn_Add_Node");
+            add_node->click();
+            add_node->click();  // the same primary address again: refused
+            QCOMPARE(editor->Nodi_List().size(), std::size_t{1});
+            editor->Select(0);
+            QCOMPARE(add_node->text(), app.ctx.Text(1724));
+            find<QLineEdit>(editor, "E_Position_Data")->setText(QStringLiteral("10"));
+            auto* add_var = find<QPushButton>(editor, "Btn_Add_Var");
+            add_var->click();
+            add_var->click();  // register 10 is taken now
+            QCOMPARE(editor->Nodi_List()[0].Var_List.size(), std::size_t{1});
+            QCOMPARE(editor->Nodi_List()[0].Var_List[0].PositionData, 10);
+            find<QPushButton>(editor, "Btn_Cancel")->click();
+            QVERIFY(editor->isVisible());  // No keeps the window and the changes
+            QVERIFY(editor->Is_Change());
+            find<QPushButton>(editor, "Btn_Cancel")->click();
+        });
+        click_step(app, "Btn_MBus");
+        QCOMPARE(app.dialogs.messages.size(), 4);
+        QCOMPARE(app.dialogs.messages[0].text, app.ctx.Text(1892));
+        QVERIFY(app.dialogs.messages[1].text.startsWith(app.ctx.Text(1805)));
+        QCOMPARE(app.dialogs.messages[2].text, app.ctx.Text(1896));
+        QVERIFY(!fs::exists(project / "M_Bus.xml"));  // nothing saved
+    }
+
+    void wirelessReceptionKeyAndTransfer() {
+        test::TempDir dir;
+        const auto project = dir / "PROJECTS" / "P";
+        fs::create_directories(project);
+        test::Write_File(dir / "Brackwell.xml",
+                         "<Conf_Settings><lastproj><projectname>P</projectname></lastproj>"
+                         "</Conf_Settings>");
+        // Mode 5 under the all-zero key (meter 12345678) and a plain telegram (11111111).
+        test::Write_File(dir / "telegrams.txt",
+                         "21442D2C7856341201078C20AC7AAC001005D80B76F43B1069B6761AE896B10ABE0D\n"
+                         "14442D2C1111111101077A010000000C1344000000\n");
+        test::Sim_Process sim({"--address", "127.0.13.2", "--radio", "telit", "--config-port",
+                               "47130", "--telegrams", (dir / "telegrams.txt").string(),
+                               "--telegram-interval", "20"});
+        QVERIFY(sim.Ready());
+        test::StartedApp app(dir.path());
+        auto* scan = app.window<gui::TFScanDecode>("TFScanDecode");
+        scan->Use_Scan_Clock(25.0);
+        scan->Form_Type = 1;
+        scan->FileName_MBus = project / "M_Bus.xml";
+        bool timed_out = false;
+        bool saved = false;
+        QTimer::singleShot(0, [&] {
+            find<QComboBox>(scan, "CB_Scan_Method")->setCurrentIndex(1);
+            const char* ip[] = {"127", "0", "13", "2"};
+            const char* names[] = {"E_IP1", "E_IP2", "E_IP3", "E_IP4"};
+            for (int k = 0; k < 4; ++k) {
+                find<QLineEdit>(scan, names[k])->setText(QString::fromLatin1(ip[k]));
+            }
+            find<QLineEdit>(scan, "E_Port")->setText(QStringLiteral("47130"));
+            find<QCheckBox>(scan, "CB_Remote")->setChecked(true);
+            find<QPushButton>(scan, "Btn_Start_Scan")->click();
+            auto* grid = find<QTableWidget>(scan, "SG_Wireless");
+            int phase = 0;
+            repeat_until(
+                [&, grid, phase]() mutable {
+                    if (phase == 0 && grid->rowCount() == 2 && grid->item(0, 12) &&
+                        grid->item(1, 12)) {
+                        const int row =
+                            grid->item(0, 8)->text() == QStringLiteral("12345678") ? 0 : 1;
+                        QTimer::singleShot(0, [] {
+                            auto* key = QApplication::activeModalWidget();
+                            find<QLineEdit>(key, "E_Key")->setText(QString(32, u'0'));
+                            find<QPushButton>(key, "Btn_OK")->click();
+                        });
+                        emit grid->cellDoubleClicked(row, 0);
+                        phase = 1;
+                    } else if (phase == 1) {
+                        for (int r = 0; r < grid->rowCount(); ++r) {
+                            if (grid->item(r, 12)->text() != QStringLiteral("PLAIN")) {
+                                return false;
+                            }
+                        }
+                        find<QPushButton>(scan, "Btn_Stop_Scan")->click();
+                        phase = 2;
+                    } else if (phase == 2 &&
+                               find<QPushButton>(scan, "Btn_Save_Conf")->isVisible()) {
+                        find<QPushButton>(scan, "Btn_Save_Conf")->click();
+                        saved = true;
+                        scan->close();
+                        return true;
+                    }
+                    return false;
+                },
+                90s, timed_out);
+        });
+        scan->exec();
+        QVERIFY(!timed_out);
+        QVERIFY(saved);
+        QCOMPARE(app.dialogs.messages.size(), 1);
+        QCOMPARE(app.dialogs.messages[0].text, app.ctx.Text(2130));
+        const auto loaded = core::mbus::Load_Network(project / "M_Bus.xml");
+        QCOMPARE(loaded.nodes.size(), std::size_t{2});
+        int keyed = 0;
+        for (const auto& n : loaded.nodes) {
+            QCOMPARE(n.MBus_Type, core::mbus::kWireless);
+            keyed += n.wMBus_En_Key;
+            QCOMPARE(n.Var_List.size(), std::size_t{1});
+        }
+        QCOMPARE(keyed, 1);
     }
 
     void damagedNetworkIsNeverOverwritten() {

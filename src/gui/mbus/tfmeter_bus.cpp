@@ -333,6 +333,11 @@ TFMeter_Bus::TFMeter_Bus(AppContext& ctx, QWidget* parent) : QDialog(parent), ct
             [this] { Apply_Control_Rules(); });
     connect(E_TP_[0], &QLineEdit::textChanged, this, [this] { Year_Changed(); });
     Set_Lang();
+    // The pages start as for a new node and a new variable.
+    Show_Node(Node_Input{});
+    Variable_Input fresh;
+    fresh.position_data.clear();
+    Show_Variable(fresh);
 }
 
 TFMeter_Bus::~TFMeter_Bus() = default;
