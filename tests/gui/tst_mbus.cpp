@@ -28,7 +28,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr const char* kConverter = "127.0.13.1";
+constexpr const char* kConverter = "127.0.14.1";
 
 std::string meter(int primary, const std::string& id) {
     // A BCD volume (two registers) and a 16-bit flow temperature (one register).
@@ -108,7 +108,7 @@ private slots:
         QTimer::singleShot(0, [&] {
             auto* w = QApplication::activeModalWidget();
             QVERIFY(w == scan);
-            const char* ip[] = {"127", "0", "13", "1"};
+            const char* ip[] = {"127", "0", "14", "1"};
             const char* names[] = {"E_IP1", "E_IP2", "E_IP3", "E_IP4"};
             for (int k = 0; k < 4; ++k) {
                 find<QLineEdit>(w, names[k])->setText(QString::fromLatin1(ip[k]));
@@ -270,7 +270,7 @@ private slots:
         test::Write_File(dir / "telegrams.txt",
                          "21442D2C7856341201078C20AC7AAC001005D80B76F43B1069B6761AE896B10ABE0D\n"
                          "14442D2C1111111101077A010000000C1344000000\n");
-        test::Sim_Process sim({"--address", "127.0.13.2", "--radio", "telit", "--config-port",
+        test::Sim_Process sim({"--address", "127.0.14.2", "--radio", "telit", "--config-port",
                                "47130", "--telegrams", (dir / "telegrams.txt").string(),
                                "--telegram-interval", "20"});
         QVERIFY(sim.Ready());
@@ -283,7 +283,7 @@ private slots:
         bool saved = false;
         QTimer::singleShot(0, [&] {
             find<QComboBox>(scan, "CB_Scan_Method")->setCurrentIndex(1);
-            const char* ip[] = {"127", "0", "13", "2"};
+            const char* ip[] = {"127", "0", "14", "2"};
             const char* names[] = {"E_IP1", "E_IP2", "E_IP3", "E_IP4"};
             for (int k = 0; k < 4; ++k) {
                 find<QLineEdit>(scan, names[k])->setText(QString::fromLatin1(ip[k]));
