@@ -1,5 +1,6 @@
 #include "mbus/tfmeter_bus.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -311,6 +313,17 @@ TFMeter_Bus::TFMeter_Bus(AppContext& ctx, QWidget* parent) : QDialog(parent), ct
     fill(CB_wVar_List_, kVarListTypeList);
     for (int u = 0; u <= 10; ++u) {
         CB_Unit_->addItem(QString::number(u));
+    }
+    // The long captions of these two lists open wider than their boxes.
+    for (const auto& [box, extra] : {std::pair{CB_Type_, 30}, std::pair{CB_VIFE_, 65}}) {
+        int widest = 0;
+        for (int i = 0; i < box->count(); ++i) {
+            widest = std::max(widest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
+        }
+        box->view()->setMinimumWidth(widest + 12 + extra +
+                                     (box->count() > box->maxVisibleItems()
+                                          ? box->style()->pixelMetric(QStyle::PM_ScrollBarExtent)
+                                          : 0));
     }
 
     connect(Btn_OK_, &QPushButton::clicked, this, [this] { Btn_OKClick(); });
