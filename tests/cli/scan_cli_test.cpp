@@ -60,7 +60,7 @@ TEST(ScanCli, ScanMbusOnASerialLine) {
     // keep a busy machine from missing the answer.
     const auto r = test::Run_Cli("scan-mbus --serial " + line +
                                  " --secondary --baud 2400 --parity even --remote "
-                                 "--clock-speed 200 --cut-after 1");
+                                 "--clock-speed 50 --cut-after 1");
     ASSERT_EQ(r.status, 0) << r.err;
     const auto j = nlohmann::json::parse(r.out);
     ASSERT_EQ(j["meters"].size(), 1u);
