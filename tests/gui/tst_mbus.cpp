@@ -341,6 +341,50 @@ private slots:
         QCOMPARE(keyed, 1);
     }
 
+    void primaryScanListsEveryAddress() {
+        test::TempDir dir;
+        fs::create_directories(dir / "PROJECTS" / "P");
+        test::Write_File(dir / "Brackwell.xml",
+                         "<Conf_Settings><lastproj><projectname>P</projectname></lastproj>"
+                         "</Conf_Settings>");
+        test::Sim_Process sim({"--address", "127.0.14.3", "--analyzer"});
+        QVERIFY(sim.Ready());
+        test::StartedApp app(dir.path());
+        auto* scan = app.window<gui::TFScanDecode>("TFScanDecode");
+        scan->Use_Scan_Clock(100.0);
+        bool timed_out = false;
+        QStringList lines;
+        QTimer::singleShot(0, [&] {
+            const char* ip[] = {"127", "0", "14", "3"};
+            const char* names[] = {"E_IP1", "E_IP2", "E_IP3", "E_IP4"};
+            for (int k = 0; k < 4; ++k) {
+                find<QLineEdit>(scan, names[k])->setText(QString::fromLatin1(ip[k]));
+            }
+            // The converter answers "NO_SLAVE" at once; the long waits only guard its commands.
+            find<QCheckBox>(scan, "CB_Remote")->setChecked(true);
+            find<QPushButton>(scan, "Btn_Start_Scan")->click();
+            repeat_until(
+                [&] {
+                    if (!find<QPushButton>(scan, "Btn_New_Scan")->isVisible()) {
+                        return false;
+                    }
+                    auto* devices = find<QListWidget>(scan, "LB_Devices");
+                    for (int i = 0; i < devices->count(); ++i) {
+                        lines << devices->item(i)->text();
+                    }
+                    scan->close();
+                    return true;
+                },
+                120s, timed_out);
+        });
+        click_step(app, "Btn_ScanDecode");
+        QVERIFY(!timed_out);
+        QCOMPARE(lines.size(), 251);
+        QCOMPARE(lines.front(), QStringLiteral("ID = 0\t[NOT FOUND]"));
+        QCOMPARE(lines.back(), QStringLiteral("ID = 250\t[NOT FOUND]"));
+        QVERIFY(app.dialogs.messages.isEmpty());  // no M_Bus.xml yet: no question
+    }
+
     void damagedNetworkIsNeverOverwritten() {
         test::TempDir dir;
         const auto project = dir / "PROJECTS" / "P";
