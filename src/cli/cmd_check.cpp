@@ -9,6 +9,8 @@
 #include "cli/cli_text_table.h"
 #include "lang/text_table.h"
 #include "lorawan/lorawan_rules.h"
+#include "mbus/meter_bus.h"
+#include "mbus/network.h"
 #include "params/pargen.h"
 
 namespace cli {
@@ -57,10 +59,30 @@ std::optional<FileFailure> check_lorawan(const fs::path& project_dir,
     return std::nullopt;
 }
 
+// The network editor's checks over every node and variable of M_Bus.xml; a file it cannot read
+// fails as the editor reports it.
+std::optional<FileFailure> check_mbus(const fs::path& project_dir,
+                                      const core::lang::TextTable& texts) {
+    const auto file = project_dir / core::mbus::kNetworkFileName;
+    const auto loaded = core::mbus::Load_Network(file);
+    if (loaded.unreadable) {
+        return FileFailure{core::mbus::Unreadable_File_Message(texts, file), loaded.error};
+    }
+    if (!loaded.error.empty()) {
+        return FileFailure{loaded.error, ""};
+    }
+    const auto failures = core::mbus::Check_Network(loaded.nodes, texts);
+    if (failures.empty()) {
+        return std::nullopt;
+    }
+    return FileFailure{failures.front().message, failures.front().where};
+}
+
 // Every editor with a check adds its file here, in the order of the project file set.
 constexpr FileCheck kFileChecks[] = {
     {core::params::kParGenFile, check_pargen},
     {core::lorawan::kRulesFile, check_lorawan},
+    {core::mbus::kNetworkFileName, check_mbus},
 };
 
 }  // namespace

@@ -7,11 +7,13 @@
 #include <array>
 #include <charconv>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "cli/cli_text_table.h"
 #include "cli/mbus_json.h"
@@ -37,9 +39,11 @@ constexpr std::array<Mode_Name, 5> kModes = {
     {{"S", 1}, {"T", 5}, {"N1", 15}, {"N2", 17}, {"C", 11}}};
 
 constexpr std::string_view kScanUsage =
-    "usage: scan-mbus --address IP [--secondary] [--baud N] [--parity none|even|odd] [--snd-nke]\n"
-    "                 [--app-reset] [--cut-after N] [--fixed-c 0x5X|0x7X] [--remote]\n"
-    "                 [--clock-speed N]\n";
+    "usage: scan-mbus (--address IP | --serial DEVICE) [--secondary] [--baud N]\n"
+    "                 [--parity none|even|odd] [--snd-nke] [--app-reset] [--cut-after N]\n"
+    "                 [--fixed-c 0x5X|0x7X] [--remote] [--clock-speed N]\n"
+    "       --serial talks to the meters through a local M-Bus level converter at DEVICE,\n"
+    "       at --baud (2400) with 8 data bits, --parity (even) and 1 stop bit\n";
 constexpr std::string_view kListenUsage =
     "usage: listen-wmbus --address IP [--port N] --mode S|T|N1|N2|C [--channel N] --seconds N\n"
     "                    [--key ID=HEX ...] [--remote] [--clock-speed N]\n";
@@ -111,10 +115,76 @@ std::optional<Aes_Key> parse_key(std::string_view hex) {
     return key;
 }
 
+// One command-line option: its name, whether a value follows, and what it does with the value
+// (a failure text for bad usage, or nothing).
+using Failure = std::optional<std::string>;
+struct Option {
+    std::string_view name;
+    bool takes_value;
+    std::function<Failure(std::string_view)> apply;
+};
+
+// Runs the options over the arguments; the first failure, or an unknown argument, is returned.
+Failure parse_options(std::span<const std::string_view> args, const std::vector<Option>& options) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const auto it = std::find_if(options.begin(), options.end(),
+                                     [&](const Option& o) { return o.name == args[i]; });
+        if (it == options.end() || (it->takes_value && i + 1 >= args.size())) {
+            return "unexpected argument " + std::string(args[i]);
+        }
+        if (auto failure = it->apply(it->takes_value ? args[++i] : std::string_view())) {
+            return failure;
+        }
+    }
+    return std::nullopt;
+}
+
+Option flag_option(std::string_view name, std::function<void()> set) {
+    return {name, false, [set = std::move(set)](std::string_view) -> Failure {
+                set();
+                return std::nullopt;
+            }};
+}
+
+Option number_option(std::string_view name, std::int32_t low, std::int32_t high,
+                     std::int32_t& out) {
+    return {name, true, [name, low, high, &out](std::string_view v) -> Failure {
+                const auto n = number(v, low, high);
+                if (!n) {
+                    return std::string(name) + " needs a number from " + std::to_string(low) +
+                           " to " + std::to_string(high);
+                }
+                out = *n;
+                return std::nullopt;
+            }};
+}
+
+Option address_option(std::string& out) {
+    return {"--address", true, [&out](std::string_view v) -> Failure {
+                if (!is_ip(v)) {
+                    return "--address needs an IPv4 address";
+                }
+                out = v;
+                return std::nullopt;
+            }};
+}
+
+Option clock_option(double& speed) {
+    return {"--clock-speed", true, [&speed](std::string_view v) -> Failure {
+                const auto n = number(v, 1, 1000);
+                if (!n) {
+                    return "--clock-speed needs a number from 1 to 1000";
+                }
+                speed = *n;
+                return std::nullopt;
+            }};
+}
+
 }  // namespace
 
 int Scan_MBus(std::span<const std::string_view> args, Io io) {
     std::string address;
+    std::string serial;
     TScanType type = TScanType::saPrimaryAddress;
     std::int32_t baud = 2400;
     std::int32_t parity = 1;
@@ -125,70 +195,62 @@ int Scan_MBus(std::span<const std::string_view> args, Io io) {
     std::uint8_t fix_c_value = 0;
     bool remote = false;
     double speed = 1.0;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const auto arg = args[i];
-        const bool has_value = i + 1 < args.size();
-        if (arg == "--address" && has_value) {
-            address = args[++i];
-            if (!is_ip(address)) {
-                return usage(io, kScanUsage, "scan-mbus: --address needs an IPv4 address");
-            }
-        } else if (arg == "--secondary") {
-            type = TScanType::saSecondaryAddress;
-        } else if (arg == "--baud" && has_value) {
-            const auto n = number(args[++i], 300, 38400);
-            if (!n || std::find(kBaudRates.begin(), kBaudRates.end(), *n) == kBaudRates.end()) {
-                return usage(io, kScanUsage,
-                             "scan-mbus: --baud needs 300, 600, 1200, 2400, "
-                             "4800, 9600, 19200 or 38400");
-            }
-            baud = *n;
-        } else if (arg == "--parity" && has_value) {
-            const auto p = args[++i];
-            if (p != "none" && p != "even" && p != "odd") {
-                return usage(io, kScanUsage, "scan-mbus: --parity needs none, even or odd");
-            }
-            parity = p == "none" ? 0 : p == "even" ? 1 : 2;
-        } else if (arg == "--snd-nke") {
-            snd_nke = true;
-        } else if (arg == "--app-reset") {
-            app_reset = true;
-        } else if (arg == "--cut-after" && has_value) {
-            const auto n = number(args[++i], 1, 250);
-            if (!n) {
-                return usage(io, kScanUsage, "scan-mbus: --cut-after needs a number from 1 to 250");
-            }
-            cut_after = *n;
-        } else if (arg == "--fixed-c" && has_value) {
-            const auto c = args[++i];
-            if (c != "0x5X" && c != "0x7X") {
-                return usage(io, kScanUsage, "scan-mbus: --fixed-c needs 0x5X or 0x7X");
-            }
-            fix_c = true;
-            fix_c_value = c == "0x5X" ? 0 : 1;
-        } else if (arg == "--remote") {
-            remote = true;
-        } else if (arg == "--clock-speed" && has_value) {
-            const auto n = number(args[++i], 1, 1000);
-            if (!n) {
-                return usage(io, kScanUsage,
-                             "scan-mbus: --clock-speed needs a number from 1 to 1000");
-            }
-            speed = *n;
-        } else {
-            return usage(io, kScanUsage, "scan-mbus: unexpected argument " + std::string(arg));
-        }
+    const std::vector<Option> options = {
+        address_option(address),
+        {"--serial", true,
+         [&](std::string_view v) -> Failure {
+             serial = v;
+             return std::nullopt;
+         }},
+        flag_option("--secondary", [&] { type = TScanType::saSecondaryAddress; }),
+        {"--baud", true,
+         [&](std::string_view v) -> Failure {
+             const auto n = number(v, 300, 38400);
+             if (!n || std::find(kBaudRates.begin(), kBaudRates.end(), *n) == kBaudRates.end()) {
+                 return "--baud needs 300, 600, 1200, 2400, 4800, 9600, 19200 or 38400";
+             }
+             baud = *n;
+             return std::nullopt;
+         }},
+        {"--parity", true,
+         [&](std::string_view p) -> Failure {
+             if (p != "none" && p != "even" && p != "odd") {
+                 return "--parity needs none, even or odd";
+             }
+             parity = p == "none" ? 0 : p == "even" ? 1 : 2;
+             return std::nullopt;
+         }},
+        flag_option("--snd-nke", [&] { snd_nke = true; }),
+        flag_option("--app-reset", [&] { app_reset = true; }),
+        number_option("--cut-after", 1, 250, cut_after),
+        {"--fixed-c", true,
+         [&](std::string_view c) -> Failure {
+             if (c != "0x5X" && c != "0x7X") {
+                 return "--fixed-c needs 0x5X or 0x7X";
+             }
+             fix_c = true;
+             fix_c_value = c == "0x5X" ? 0 : 1;
+             return std::nullopt;
+         }},
+        flag_option("--remote", [&] { remote = true; }),
+        clock_option(speed),
+    };
+    if (const auto why = parse_options(args, options)) {
+        return usage(io, kScanUsage, "scan-mbus: " + *why);
     }
-    if (address.empty()) {
-        return usage(io, kScanUsage, "scan-mbus: --address is required");
+    if (address.empty() == serial.empty()) {
+        return usage(io, kScanUsage, "scan-mbus: one of --address and --serial is required");
     }
 
     Scanned_Meters lists;
     TMBusScanDecode engine(lists, Scan_Clock(speed));
     engine.Event_Run().Set();
-    if (!engine.Start_Scan(type, TSelectHard::shEthernet, {}, remote, fix_c_value, fix_c, cut_after,
-                           snd_nke, app_reset, parity, baud, address)) {
-        io.err << "scan-mbus: cannot open a UDP socket\n";
+    const bool on_serial = !serial.empty();
+    if (!engine.Start_Scan(type, on_serial ? TSelectHard::shSerial : TSelectHard::shEthernet, {},
+                           remote, fix_c_value, fix_c, cut_after, snd_nke, app_reset, parity, baud,
+                           on_serial ? serial : address)) {
+        io.err << (on_serial ? "scan-mbus: cannot open the serial port " + serial + "\n"
+                             : std::string("scan-mbus: cannot open a UDP socket\n"));
         return kExitFailed;
     }
     // A secondary search on a full bus is long, but ends by itself; the limit only guards
@@ -216,63 +278,43 @@ int Listen_WMBus(std::span<const std::string_view> args, Io io) {
     bool remote = false;
     double speed = 1.0;
     std::map<std::int32_t, Aes_Key> keys;  // by application-layer identification number
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const auto arg = args[i];
-        const bool has_value = i + 1 < args.size();
-        if (arg == "--address" && has_value) {
-            address = args[++i];
-            if (!is_ip(address)) {
-                return usage(io, kListenUsage, "listen-wmbus: --address needs an IPv4 address");
-            }
-        } else if (arg == "--port" && has_value) {
-            const auto n = number(args[++i], 0, 65535);
-            if (!n) {
-                return usage(io, kListenUsage, "listen-wmbus: --port needs 0 to 65535");
-            }
-            port = *n;
-        } else if (arg == "--mode" && has_value) {
-            const auto name = args[++i];
-            const auto it = std::find_if(kModes.begin(), kModes.end(),
-                                         [&](const Mode_Name& m) { return m.name == name; });
-            if (it == kModes.end()) {
-                return usage(io, kListenUsage, "listen-wmbus: --mode needs S, T, N1, N2 or C");
-            }
-            mode = it->code;
-        } else if (arg == "--channel" && has_value) {
-            const auto n = number(args[++i], 0, 8);
-            if (!n) {
-                return usage(io, kListenUsage, "listen-wmbus: --channel needs 0 to 8");
-            }
-            channel = *n;
-        } else if (arg == "--seconds" && has_value) {
-            seconds = number(args[++i], 1, 86400);
-            if (!seconds) {
-                return usage(io, kListenUsage, "listen-wmbus: --seconds needs 1 to 86400");
-            }
-        } else if (arg == "--key" && has_value) {
-            const auto key_arg = args[++i];
-            const auto eq = key_arg.find('=');
-            const auto id = eq == 8 ? hex_number(key_arg.substr(0, 8), 8) : std::nullopt;
-            const auto key =
-                eq == std::string_view::npos ? std::nullopt : parse_key(key_arg.substr(eq + 1));
-            if (!id || !key) {
-                return usage(io, kListenUsage,
-                             "listen-wmbus: --key needs ID=HEX: the meter's identification "
-                             "number in 8 hexadecimal digits and 32 hexadecimal key digits");
-            }
-            keys[static_cast<std::int32_t>(*id)] = *key;
-        } else if (arg == "--remote") {
-            remote = true;
-        } else if (arg == "--clock-speed" && has_value) {
-            const auto n = number(args[++i], 1, 1000);
-            if (!n) {
-                return usage(io, kListenUsage,
-                             "listen-wmbus: --clock-speed needs a number from 1 to 1000");
-            }
-            speed = *n;
-        } else {
-            return usage(io, kListenUsage, "listen-wmbus: unexpected argument " + std::string(arg));
-        }
+    const std::vector<Option> options = {
+        address_option(address),
+        number_option("--port", 0, 65535, port),
+        {"--mode", true,
+         [&](std::string_view name) -> Failure {
+             const auto it = std::find_if(kModes.begin(), kModes.end(),
+                                          [&](const Mode_Name& m) { return m.name == name; });
+             if (it == kModes.end()) {
+                 return "--mode needs S, T, N1, N2 or C";
+             }
+             mode = it->code;
+             return std::nullopt;
+         }},
+        number_option("--channel", 0, 8, channel),
+        {"--seconds", true,
+         [&](std::string_view v) -> Failure {
+             seconds = number(v, 1, 86400);
+             return seconds ? Failure{} : Failure{"--seconds needs a number from 1 to 86400"};
+         }},
+        {"--key", true,
+         [&](std::string_view key_arg) -> Failure {
+             const auto eq = key_arg.find('=');
+             const auto id = eq == 8 ? hex_number(key_arg.substr(0, 8), 8) : std::nullopt;
+             const auto key =
+                 eq == std::string_view::npos ? std::nullopt : parse_key(key_arg.substr(eq + 1));
+             if (!id || !key) {
+                 return "--key needs ID=HEX: the meter's identification number in 8 "
+                        "hexadecimal digits and 32 hexadecimal key digits";
+             }
+             keys[static_cast<std::int32_t>(*id)] = *key;
+             return std::nullopt;
+         }},
+        flag_option("--remote", [&] { remote = true; }),
+        clock_option(speed),
+    };
+    if (const auto why = parse_options(args, options)) {
+        return usage(io, kListenUsage, "listen-wmbus: " + *why);
     }
     if (address.empty() || !mode || !seconds) {
         return usage(io, kListenUsage,

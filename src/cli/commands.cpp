@@ -67,8 +67,10 @@ const std::vector<Command>& Commands() {
         {"decode-wmbus", "HEX [--key HEX] [--module telit|radiocrafts]",
          "Decode a received wireless M-Bus datagram (RSSI byte last) and write it as JSON.",
          Decode_WMBus},
-        {"scan-mbus", "--address IP [--secondary] [--baud N] [--parity P] [--snd-nke] [...]",
-         "Scan a wired M-Bus through a converter's analyzer mode; meters and records as JSON.",
+        {"scan-mbus",
+         "(--address IP | --serial DEVICE) [--secondary] [--baud N] [--parity P] [...]",
+         "Scan a wired M-Bus through a converter's analyzer mode, or through a local level "
+         "converter on a serial port; meters and records as JSON.",
          Scan_MBus},
         {"listen-wmbus", "--address IP --mode S|T|N1|N2|C --seconds N [--key ID=HEX ...]",
          "Listen through a converter's radio module; meters heard and their records as JSON.",

@@ -151,6 +151,31 @@ TEST(CliCheck, RuleFileIsCheckedWithThePayloadOfTheParameterFile) {
     EXPECT_NE(r.out.find("\nLoRaWAN_SetAccess.xml: "), std::string::npos);
 }
 
+TEST(CliCheck, NetworkFileWithTheEditorsChecks) {
+    test::TempDir dir;
+    test::Write_File(dir / "M_Bus.xml",
+                     "<M-Bus_Network><Nodo ID_Primary=\"5\" Descrizione=\"A\">"
+                     "<Variabile Enable=\"1\" Type=\"2\" Fun_Field=\"0\" Dim=\"2\" "
+                     "PositionData=\"10\"/></Nodo></M-Bus_Network>");
+    auto r = test::Run_Cli("check " + quoted(dir.path()));
+    EXPECT_EQ(r.status, 0) << r.out;
+    // A second node at the same primary address, whose variable takes the same register.
+    test::Write_File(dir / "M_Bus.xml",
+                     "<M-Bus_Network><Nodo ID_Primary=\"5\" Descrizione=\"A\"/>"
+                     "<Nodo ID_Primary=\"6\" Descrizione=\"B\"><Variabile Enable=\"1\" Type=\"2\" "
+                     "Fun_Field=\"0\" Dim=\"2\" PositionData=\"0\"/></Nodo></M-Bus_Network>");
+    r = test::Run_Cli("check " + quoted(dir.path()));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out,
+              "M_Bus.xml: Error!! Position Data must be between 1 and 1536 [Node 2, variable 1]\n");
+    test::Write_File(dir / "M_Bus.xml", "<M-Bus_Network><Nodo>");
+    r = test::Run_Cli("check " + quoted(dir.path()));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("M_Bus.xml: Error!!! The file M_Bus.xml cannot be read"),
+              std::string::npos)
+        << r.out;
+}
+
 TEST(CliLanguage, MessagesFollowTheSettingsBesideTheExecutable) {
     test::TempDir dir;
     const auto app = dir / "app";

@@ -46,6 +46,32 @@ TEST(ScanCli, ScanMbusWithoutConverterShowsText2129) {
     EXPECT_TRUE(r.out.empty());
 }
 
+TEST(ScanCli, ScanMbusOnASerialLine) {
+    test::TempDir dir;
+    test::Write_File(dir / "meters.json",
+                     std::string("{\"meters\": [{\"primary\": 1, \"id\": \"14839120\", "
+                                 "\"manufacturer\": \"KAM\", \"version\": 1, \"medium\": 2, "
+                                 "\"telegrams\": [\"") +
+                         kKamstrup + "\"]}]}");
+    const auto line = (dir / "ttyMBUS").string();
+    test::Sim_Process sim({"--mbus-serial", line, "--meters", (dir / "meters.json").string()});
+    ASSERT_TRUE(sim.Ready());
+    // The secondary search finds one meter in a dozen exchanges; the remote flag's long waits
+    // keep a busy machine from missing the answer.
+    const auto r = test::Run_Cli("scan-mbus --serial " + line +
+                                 " --secondary --baud 2400 --parity even --remote "
+                                 "--clock-speed 50 --cut-after 1");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto j = nlohmann::json::parse(r.out);
+    ASSERT_EQ(j["meters"].size(), 1u);
+    EXPECT_EQ(j["meters"][0]["Secondary_Addresss"], "14839120");
+
+    const auto missing = test::Run_Cli("scan-mbus --serial " + (dir / "none").string());
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("cannot open the serial port"), std::string::npos);
+    EXPECT_EQ(test::Run_Cli("scan-mbus --serial " + line + " --address 127.0.0.1").status, 2);
+}
+
 TEST(ScanCli, BadUsage) {
     for (const char* args :
          {"scan-mbus", "scan-mbus --address 300.1.1.1", "scan-mbus --address 127.0.0.1 --baud 2401",

@@ -4,6 +4,7 @@
 //
 //   converter-sim --address 127.0.0.x [--boot-port N] [--dump FILE] [--state FILE]
 //                 [--seconds N] [--corrupt-reads] [--drop-every N]
+//   converter-sim --mbus-serial PATH --meters FILE [--trace]
 //
 // --boot-port 0 takes a free port; the start-up lines name every service's address and port.
 // --dump FILE writes what it holds (one line per region: 0xADDRESS LENGTH HEX) on the Dump
@@ -43,7 +44,7 @@ constexpr int kExitUsage = 2;
 constexpr int kExitFailed = 1;
 
 struct Options {
-    asio::ip::address_v4 address;
+    std::optional<asio::ip::address_v4> address;  // none: the serial line alone
     int boot_port = 2008;
     std::string dump_file;
     std::string state_file;
@@ -58,6 +59,7 @@ int Usage(std::string_view why) {
               << "usage: converter-sim --address 127.0.0.x [--boot-port N] [--dump FILE]\n"
                  "                     [--state FILE] [--seconds N] [--corrupt-reads]\n"
                  "                     [--drop-every N]\n"
+                 "       converter-sim --mbus-serial PATH --meters FILE [--trace]\n"
               << kMbusOptionsUsage;
     return kExitUsage;
 }
@@ -82,12 +84,13 @@ std::optional<Options> Parse_Options(int argc, char** argv, std::string& error) 
         };
         if (arg == "--address") {
             asio::error_code ec;
-            o.address = asio::ip::make_address_v4(std::string(value()), ec);
+            const auto address = asio::ip::make_address_v4(std::string(value()), ec);
             // The simulator must never answer on a real network.
-            if (ec || !o.address.is_loopback()) {
+            if (ec || !address.is_loopback()) {
                 error = "--address needs a loopback address (127.0.0.0/8)";
                 return std::nullopt;
             }
+            o.address = address;
             have_address = true;
         } else if (arg == "--boot-port") {
             if (!number(0, 65535, o.boot_port)) {
@@ -119,7 +122,7 @@ std::optional<Options> Parse_Options(int argc, char** argv, std::string& error) 
             return std::nullopt;
         }
     }
-    if (!have_address) {
+    if (!have_address && o.mbus.serial_link.empty()) {
         error = "--address is required";
         return std::nullopt;
     }
@@ -180,11 +183,13 @@ int main(int argc, char** argv) {
     asio::io_context io;
     std::vector<std::unique_ptr<Service>> services;
     try {
-        services.push_back(std::make_unique<Boot_Service>(
-            io,
-            asio::ip::udp::endpoint(options->address,
-                                    static_cast<std::uint16_t>(options->boot_port)),
-            device, options->drop_every));
+        if (options->address) {
+            services.push_back(std::make_unique<Boot_Service>(
+                io,
+                asio::ip::udp::endpoint(*options->address,
+                                        static_cast<std::uint16_t>(options->boot_port)),
+                device, options->drop_every));
+        }
         for (auto& service : Start_Mbus_Services(io, options->address, options->mbus)) {
             services.push_back(std::move(service));
         }

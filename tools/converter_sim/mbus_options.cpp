@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/number.h"
+#include "serial_service.h"
 
 namespace {
 
@@ -68,6 +69,11 @@ bool Parse_Mbus_Option(int argc, char** argv, int& i, Mbus_Options& o, std::stri
         return number(1, 1000000, o.faults.wrong_answer_at);
     } else if (arg == "--mbus-drop-every") {
         return number(2, 1000000, o.faults.drop_every);
+    } else if (arg == "--mbus-serial") {
+        o.serial_link = value();
+        if (o.serial_link.empty()) {
+            error = "--mbus-serial needs a path for the line's device";
+        }
     } else if (arg == "--trace") {
         o.faults.trace = true;
     } else {
@@ -76,22 +82,28 @@ bool Parse_Mbus_Option(int argc, char** argv, int& i, Mbus_Options& o, std::stri
     return true;
 }
 
-std::vector<std::unique_ptr<Service>> Start_Mbus_Services(asio::io_context& io,
-                                                          const asio::ip::address_v4& address,
-                                                          const Mbus_Options& o) {
+std::vector<std::unique_ptr<Service>> Start_Mbus_Services(
+    asio::io_context& io, const std::optional<asio::ip::address_v4>& address,
+    const Mbus_Options& o) {
     std::vector<std::unique_ptr<Service>> services;
     std::string error;
-    if (o.analyzer) {
-        std::vector<sim::Sim_Meter> meters;
-        if (!o.meters_file.empty()) {
-            auto parsed = sim::Parse_Meters(read_file(o.meters_file), error);
-            if (!parsed) {
-                throw std::runtime_error(o.meters_file + ": " + error);
-            }
-            meters = std::move(*parsed);
+    std::vector<sim::Sim_Meter> meters;
+    if (!o.meters_file.empty()) {
+        auto parsed = sim::Parse_Meters(read_file(o.meters_file), error);
+        if (!parsed) {
+            throw std::runtime_error(o.meters_file + ": " + error);
         }
+        meters = std::move(*parsed);
+    }
+    if (!o.serial_link.empty()) {
+        services.push_back(std::make_unique<Serial_Service>(io, o.serial_link, meters, o.faults));
+    }
+    if (!address) {
+        return services;
+    }
+    if (o.analyzer) {
         services.push_back(std::make_unique<Analyzer_Service>(
-            io, asio::ip::udp::endpoint(address, static_cast<std::uint16_t>(o.analyzer_port)),
+            io, asio::ip::udp::endpoint(*address, static_cast<std::uint16_t>(o.analyzer_port)),
             std::move(meters), o.faults));
     }
     if (o.radio) {
@@ -104,7 +116,7 @@ std::vector<std::unique_ptr<Service>> Start_Mbus_Services(asio::io_context& io,
             telegrams = std::move(*parsed);
         }
         services.push_back(std::make_unique<Configuration_Service>(
-            io, asio::ip::udp::endpoint(address, static_cast<std::uint16_t>(o.config_port)),
+            io, asio::ip::udp::endpoint(*address, static_cast<std::uint16_t>(o.config_port)),
             *o.radio, std::move(telegrams), o.telegram_interval, o.faults));
     }
     return services;

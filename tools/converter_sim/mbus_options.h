@@ -21,6 +21,8 @@
 //   --mbus-silent              answer nothing
 //   --mbus-wrong-answer N      the n-th datagram received gets a wrong answer
 //   --mbus-drop-every N        ignore every n-th datagram and drop every n-th telegram
+//   --mbus-serial PATH         meters (of --meters) on a serial line: a pseudo-terminal linked
+//                              at PATH; without --address only this service runs
 //   --trace                    print every datagram in and out
 struct Mbus_Options {
     bool analyzer = false;
@@ -30,6 +32,7 @@ struct Mbus_Options {
     int config_port = 502;
     std::string telegrams_file;
     int telegram_interval = 200;
+    std::string serial_link;
     Mbus_Faults faults;
 };
 
@@ -37,13 +40,14 @@ inline constexpr const char* kMbusOptionsUsage =
     "  [--analyzer] [--meters FILE] [--analyzer-port N]\n"
     "  [--radio telit|radiocrafts] [--config-port N] [--telegrams FILE]\n"
     "  [--telegram-interval MS] [--mbus-silent] [--mbus-wrong-answer N]\n"
-    "  [--mbus-drop-every N] [--trace]\n";
+    "  [--mbus-drop-every N] [--mbus-serial PATH] [--trace]\n";
 
 // Takes argv[i] (and its value) when it is one of these options: returns true and advances `i`.
 // Sets `error` when the option is known but its value is not.
 bool Parse_Mbus_Option(int argc, char** argv, int& i, Mbus_Options& options, std::string& error);
 
-// Starts the services the options ask for on `address`; throws on a file or socket error.
-std::vector<std::unique_ptr<Service>> Start_Mbus_Services(asio::io_context& io,
-                                                          const asio::ip::address_v4& address,
-                                                          const Mbus_Options& options);
+// Starts the services the options ask for: the UDP ones on `address` (none without one), the
+// serial line at its link; throws on a file, socket or terminal error.
+std::vector<std::unique_ptr<Service>> Start_Mbus_Services(
+    asio::io_context& io, const std::optional<asio::ip::address_v4>& address,
+    const Mbus_Options& options);

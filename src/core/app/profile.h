@@ -17,6 +17,11 @@ inline constexpr std::string_view kDocumentCode = "DIR9I31";
 inline constexpr std::string_view kMakerWebName = "www.tolvex.example";
 inline constexpr std::string_view kMakerName = "Tolvex";
 
+// The device code the wizard gives the Scan & Decode window. This model has no M-Bus side of
+// its own; code 0 gives the scan window the family's plain behaviour: IP_1..IP_4 of ParGen.xml
+// as the converter's address, no Group element, and the start-register dialogs.
+inline constexpr int kMBusDeviceCode = 0;
+
 // The wizard's caption (with its trailing blank).
 inline constexpr std::string_view kWindowTitleSuffix =
     " - Configurator SWX9M31 PROFIBUS Slave / LoRaWAN ";

@@ -1,5 +1,7 @@
 #include "app/shell.h"
 
+#include "mbus/scan_engine.h"
+
 #include <system_error>
 
 #include "common/paths.h"
@@ -25,6 +27,7 @@ void Start_Shell(Shell& shell, const fs::path& app_dir) {
     if (Is_Plain_File_Name(name) && fs::is_directory(shell.folders.projects / name, ec)) {
         shell.project_path = shell.folders.projects / name;
     }
+    shell.scanned_meters = std::make_shared<mbus::Scanned_Meters>();
     shell.files.Set_Files(shell.project_path);
 }
 

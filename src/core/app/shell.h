@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,10 @@
 #include "app/rule_table.h"
 #include "app/settings.h"
 #include "lang/text_table.h"
+
+namespace core::mbus {
+class Scanned_Meters;
+}
 
 namespace core::app {
 
@@ -25,6 +30,8 @@ struct Shell {
     std::string table_language;
     // The row clipboard every grid editor shares.
     RowClipboard clipboard;
+    // The wired and wireless meters of the last scan, created with the shell's start-up.
+    std::shared_ptr<mbus::Scanned_Meters> scanned_meters;
     // Device update choices that last for the run only.
     int update_option = 0;
     bool read_back = true;

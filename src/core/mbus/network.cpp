@@ -5,6 +5,7 @@
 #include <iterator>
 #include <optional>
 #include <string_view>
+#include <system_error>
 
 #include "common/atomic_file.h"
 #include "common/xml.h"
@@ -127,7 +128,10 @@ TVariabile read_variable(pugi::xml_node e) {
     v.Function_Field = read_required(e, "Fun_Field");
     v.Dimension = read_required(e, "Dim");
     v.Unita = read_number<std::int32_t>(e, "Unit", 0);
-    v.PositionData = read_number<std::int32_t>(e, "PositionData", 0);
+    // The scan transfer names the register ModReg; without it the editor would show (and then
+    // save) every transferred variable at register 0.
+    v.PositionData = e.attribute("PositionData") ? read_number<std::int32_t>(e, "PositionData", 0)
+                                                 : read_number<std::int32_t>(e, "ModReg", 0);
     v.Storage_Number = read_number<std::uint32_t>(e, "StoNumber", 0);
     v.Tariff = read_number<std::int32_t>(e, "Tariff", 0);
     v.VIFE = read_number<std::uint8_t>(e, "VIFE", 0);
@@ -210,10 +214,20 @@ void write_variable(pugi::xml_node e, const TVariabile& v) {
 
 }  // namespace
 
+std::int64_t Typed_Number(std::string_view text) {
+    return parse_number(text).value_or(-1);
+}
+
 LoadNetworkResult Load_Network(const std::filesystem::path& file) {
     LoadNetworkResult result;
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
+        return result;
+    }
     pugi::xml_document doc;
-    if (!xml::Load(doc, file)) {
+    if (const auto parsed = doc.load_file(file.c_str()); !parsed) {
+        result.unreadable = true;
+        result.error = parsed.description();
         return result;
     }
     // Element names are not checked: every child of the root is a node, every child of a node
@@ -259,9 +273,14 @@ LoadNetworkResult Import_Network(const std::filesystem::path& chosen,
                                  const std::filesystem::path& project_file) {
     std::ifstream in(chosen, std::ios::binary);
     if (!in) {
-        return {{}, "cannot read " + chosen.string()};
+        return {{}, "cannot read " + chosen.string(), true};
     }
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // The chosen file replaces the project's only when it can be read back.
+    pugi::xml_document doc;
+    if (const auto parsed = doc.load_buffer(bytes.data(), bytes.size()); !parsed) {
+        return {{}, parsed.description(), true};
+    }
     if (auto failure = Write_File_Atomic(project_file, bytes); !failure.empty()) {
         return {{}, failure};
     }

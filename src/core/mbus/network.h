@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace core::mbus {
@@ -80,6 +81,10 @@ inline constexpr std::uint8_t kWired = 1;
 
 using Nodi_List = std::vector<TNodo>;
 
+// A number as the user types it: decimal, or hexadecimal with the prefix 0x or $; -1 for a text
+// that is not one, so that it fails every range check.
+std::int64_t Typed_Number(std::string_view text);
+
 // The network file of a project.
 inline constexpr const char* kNetworkFileName = "M_Bus.xml";
 inline constexpr const char* kNetworkFileVersion = "1.002";
@@ -87,11 +92,15 @@ inline constexpr const char* kNetworkFileVersion = "1.002";
 struct LoadNetworkResult {
     Nodi_List nodes;    // everything read before a failure stays loaded
     std::string error;  // empty, or the conversion error that stopped the load
+    // The file exists but is not a well-formed document: nothing was read, and the file must
+    // not be replaced by the empty network, or the user's data would be lost.
+    bool unreadable = false;
 };
 
 // Reads M_Bus.xml. A missing file gives an empty network; a missing or unreadable optional
 // attribute takes its default. A variable without a number in Type, Fun_Field or Dim stops the
-// load there with a conversion error.
+// load there with a conversion error. A file that is not well-formed gives an empty network
+// marked `unreadable`, with the parser's reason in `error`.
 LoadNetworkResult Load_Network(const std::filesystem::path& file);
 
 // The document text that Save_Network writes.
@@ -102,7 +111,9 @@ std::string Serialize_Network(const Nodi_List& nodes);
 std::string Save_Network(const Nodi_List& nodes, const std::filesystem::path& file);
 
 // Copies `chosen` byte for byte over the project's network file (replacing it atomically) and
-// loads the network from it. The caller asks for confirmation first when the file exists.
+// loads the network from it. The caller asks for confirmation first when the file exists. A
+// chosen file that cannot be read or is not well-formed leaves the project's file untouched and
+// comes back `unreadable`.
 LoadNetworkResult Import_Network(const std::filesystem::path& chosen,
                                  const std::filesystem::path& project_file);
 

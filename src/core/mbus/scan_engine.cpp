@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <future>
 
+#include <termios.h>
+
 #include <asio.hpp>
+
+#include "mbus/serial_frames.h"
 
 namespace core::mbus {
 
@@ -52,10 +56,8 @@ enum Wireless_State : std::int32_t {
     wlModuleWait,
     wlReception,
     wlKeyStart,
-    wlClosing,
-    wlDisable,
-    wlDisableWait,
-    wlFinish,
+    // The closing sequence is the wired machine's, with the configuration-mode command.
+    wlClosing = wsClosing,
 };
 
 constexpr std::uint32_t kScanPass = 40;
@@ -134,14 +136,16 @@ public:
         thread_.join();
     }
 
-    // Opens the socket bound to `port` (0: any free port) unless it is already open with that
-    // binding; a binding to another port is replaced.
+    // Opens the socket bound to `port` unless it is already open with that binding; a binding
+    // to another port is replaced. Port 0 always binds a fresh free port: a socket left bound
+    // to the wireless port keeps receiving meter telegrams, which a wired scan would take for
+    // the converter's answers.
     bool Activate_Udp(std::uint16_t port) {
         return Call([this, port] {
             if (socket_.is_open()) {
                 asio::error_code ec;
                 const auto local = socket_.local_endpoint(ec);
-                if (!ec && (port == 0 || local.port() == port)) {
+                if (!ec && port != 0 && local.port() == port) {
                     return true;
                 }
                 close_socket();
@@ -176,24 +180,45 @@ public:
         });
     }
 
-    bool Open_Serial(const std::string& device) {
-        return Call([this, device] {
+    // Opens the port at `baud`, 8 data bits, `parity` (0 none, 1 even, 2 odd), 1 stop bit,
+    // bytes with a parity or framing error marked in the input, and starts reading answers.
+    // `quiet_gap` is the silence that ends an answer.
+    bool Open_Serial(const std::string& device, std::int32_t baud, std::int32_t parity,
+                     std::chrono::microseconds quiet_gap) {
+        return Call([this, device, baud, parity, quiet_gap] {
             close_serial();
             asio::error_code ec;
             serial_.open(device, ec);
+            using sp = asio::serial_port;
+            const Serial_Line line = Serial_Line_For(baud, parity);
+            const auto kind = line.parity == 'E'   ? sp::parity::even
+                              : line.parity == 'O' ? sp::parity::odd
+                                                   : sp::parity::none;
             if (!ec) {
-                serial_.set_option(asio::serial_port::baud_rate(115200), ec);
-                serial_.set_option(asio::serial_port::character_size(8), ec);
-                serial_.set_option(asio::serial_port::parity(asio::serial_port::parity::none), ec);
-                serial_.set_option(asio::serial_port::stop_bits(asio::serial_port::stop_bits::one),
-                                   ec);
-                serial_.set_option(
-                    asio::serial_port::flow_control(asio::serial_port::flow_control::none), ec);
+                serial_.set_option(sp::baud_rate(line.baud), ec);
+            }
+            if (!ec) {
+                serial_.set_option(sp::character_size(static_cast<unsigned>(line.data_bits)), ec);
+            }
+            if (!ec) {
+                serial_.set_option(sp::parity(kind), ec);
+            }
+            if (!ec) {
+                serial_.set_option(sp::stop_bits(sp::stop_bits::one), ec);
+            }
+            if (!ec) {
+                serial_.set_option(sp::flow_control(sp::flow_control::none), ec);
+            }
+            if (!ec && !mark_errors(kind != sp::parity::none)) {
+                ec = asio::error::invalid_argument;
             }
             if (ec) {
                 close_serial();
                 return false;
             }
+            quiet_gap_ = std::max(quiet_gap, std::chrono::microseconds(1000));
+            assembler_.Clear();
+            read_serial();
             return true;
         });
     }
@@ -209,9 +234,14 @@ public:
         });
     }
 
+    // Input left from an earlier exchange must not be taken for this answer: it is flushed
+    // before the frame goes out.
     void Send_Serial(Frame bytes) {
         asio::post(io_, [this, bytes = std::move(bytes)] {
             if (serial_.is_open()) {
+                ::tcflush(serial_.native_handle(), TCIFLUSH);
+                assembler_.Clear();
+                quiet_.cancel();
                 asio::error_code ec;
                 asio::write(serial_, asio::buffer(bytes), ec);
             }
@@ -248,7 +278,46 @@ private:
 
     void close_serial() {
         asio::error_code ec;
+        quiet_.cancel();
         serial_.close(ec);
+        assembler_.Clear();
+    }
+
+    // Parity and framing errors reach the input as FF 00 X marks instead of being dropped or
+    // read as plain bytes, so that a damaged answer counts as a collision.
+    bool mark_errors(bool with_parity) {
+        termios t{};
+        const int fd = serial_.native_handle();
+        if (::tcgetattr(fd, &t) != 0) {
+            return false;
+        }
+        t.c_iflag &= ~static_cast<tcflag_t>(IGNPAR | ISTRIP | IGNBRK | BRKINT);
+        t.c_iflag |= PARMRK;
+        if (with_parity) {
+            t.c_iflag |= INPCK;
+        }
+        return ::tcsetattr(fd, TCSANOW, &t) == 0;
+    }
+
+    // An answer is complete when the line has been quiet for a few characters: bytes that
+    // follow a frame within that time belong to a second, colliding answer.
+    void read_serial() {
+        serial_.async_read_some(asio::buffer(serial_buffer_), [this](const asio::error_code& ec,
+                                                                     std::size_t n) {
+            if (ec || !serial_.is_open()) {
+                return;
+            }
+            assembler_.Feed(std::span<const std::uint8_t>(serial_buffer_.data(), n));
+            quiet_.expires_after(quiet_gap_);
+            quiet_.async_wait([this](const asio::error_code& timer_error) {
+                if (timer_error || assembler_.Status() == Serial_Frame_Assembler::State::Empty) {
+                    return;
+                }
+                const auto answer = assembler_.Take();
+                receiver_(answer.data(), answer.size());
+            });
+            read_serial();
+        });
     }
 
     Receiver receiver_;
@@ -256,6 +325,10 @@ private:
     asio::executor_work_guard<asio::io_context::executor_type> work_;
     asio::ip::udp::socket socket_;
     asio::serial_port serial_;
+    asio::steady_timer quiet_{io_};
+    std::chrono::microseconds quiet_gap_{20000};
+    Serial_Frame_Assembler assembler_;
+    std::array<std::uint8_t, 256> serial_buffer_{};
     std::array<std::uint8_t, kReceiveBufferSize> buffer_{};
     asio::ip::udp::endpoint from_;
     std::thread thread_;
@@ -291,7 +364,6 @@ bool TMBusScanDecode::Start_Scan(TScanType scan_type, TSelectHard transport,
         return false;
     }
     ScanType = scan_type;
-    Select_Hardware = transport;
     Update_Slave_List = std::move(callback);
     Fix_C_Field_Value = fix_c_value;
     Fix_C_Field = fix_c;
@@ -300,24 +372,9 @@ bool TMBusScanDecode::Start_Scan(TScanType scan_type, TSelectHard transport,
     App_Reset = app_reset;
     Parity = parity;
     Baudrate = baudrate;
-    (transport == TSelectHard::shSerial ? ComPort : IP_Address) = address;
-    Add_TimeOut = remote ? static_cast<std::int32_t>(kRemoteExtraWait) : 0;
-    MBusType = TMBusType::mtWired;
-    receive_kind_ = TMBusType::mtWired;
-    Wireless_Receive_Message_ = false;
-    const bool opened = transport == TSelectHard::shSerial ? transport_->Open_Serial(ComPort)
-                                                           : transport_->Activate_Udp(0);
-    if (!opened) {
-        return false;
-    }
-    Step_Scan_ = wsStart;
-    published_step_ = Step_Scan_;
     Enable_Send_In_Last_Step = false;
     Type_To_Send_In_Last_Step = 0;
-    FStopScan_ = false;
-    FAbortScan_ = false;
-    FInScan_ = true;
-    return true;
+    return Begin_Scan(TMBusType::mtWired, transport, address, remote);
 }
 
 bool TMBusScanDecode::Start_Scan_Wireless(TSelectHard transport, const std::string& address,
@@ -325,29 +382,40 @@ bool TMBusScanDecode::Start_Scan_Wireless(TSelectHard transport, const std::stri
                                           std::int32_t channel, std::int32_t mode,
                                           std::uint16_t port) {
     std::lock_guard lock(machine_mutex_);
-    if (FInScan_) {
+    // Only the converter's configuration mode reaches a radio module.
+    if (FInScan_ || transport == TSelectHard::shSerial) {
         return false;
     }
     {
         std::lock_guard callback_lock(callback_mutex_);
         UpdateListWirelessSlave = std::move(callback);
     }
-    MBusType = TMBusType::mtWireless;
-    receive_kind_ = TMBusType::mtWireless;
-    Select_Hardware = transport;
-    (transport == TSelectHard::shSerial ? ComPort : IP_Address) = address;
     wMBusMode = mode;
     wMBusRadioChannel = channel;
     Port_Wireless = port;
+    module_known_ = false;
+    return Begin_Scan(TMBusType::mtWireless, transport, address, remote);
+}
+
+bool TMBusScanDecode::Begin_Scan(TMBusType type, TSelectHard transport, const std::string& address,
+                                 bool remote) {
+    MBusType = type;
+    receive_kind_ = type;
+    Select_Hardware = transport;
+    (transport == TSelectHard::shSerial ? ComPort : IP_Address) = address;
     Add_TimeOut = remote ? static_cast<std::int32_t>(kRemoteExtraWait) : 0;
     Wireless_Receive_Message_ = false;
-    module_known_ = false;
-    const bool opened = transport == TSelectHard::shSerial ? transport_->Open_Serial(ComPort)
-                                                           : transport_->Activate_Udp(port);
+    // Every wired scan gets a fresh port (0); the wireless one binds the converter's port.
+    const bool opened =
+        transport == TSelectHard::shSerial
+            ? transport_->Open_Serial(ComPort, Baudrate, Parity,
+                                      clock_.Real_Duration(Serial_Quiet_Gap_Ms(Baudrate)))
+            : transport_->Activate_Udp(type == TMBusType::mtWired ? std::uint16_t{0}
+                                                                  : Port_Wireless);
     if (!opened) {
         return false;
     }
-    Step_Scan_ = wlStart;
+    Step_Scan_ = type == TMBusType::mtWired ? std::int32_t{wsStart} : std::int32_t{wlStart};
     published_step_ = Step_Scan_;
     FStopScan_ = false;
     FAbortScan_ = false;
@@ -553,10 +621,6 @@ void TMBusScanDecode::Wired_Step(std::vector<Notification>& out) {
     const auto short_wait = Short_Timeout(Baudrate, Add_TimeOut);
     const auto telegram_wait = Telegram_Timeout(Baudrate, Add_TimeOut);
     const auto search_start = ScanType == TScanType::saPrimaryAddress ? wsPrimaryStart : wsSecStart;
-    const auto fail = [this] {
-        FResult_ = 2;
-        Step_Scan_ = wsClosing;
-    };
     // Waits that accept anything or the time-out.
     const auto any_answer = [this](std::int32_t next) {
         Frame ignored;
@@ -625,32 +689,14 @@ void TMBusScanDecode::Wired_Step(std::vector<Notification>& out) {
             Step_Scan_ = wsWaitAnalyzer;
             break;
         case wsWaitAnalyzer:
-            switch (Checked_Answer(kAnalyzerEnabled)) {
-                case Wait_Result::Expected:
-                    Step_Scan_ = wsSetBaud;
-                    break;
-                case Wait_Result::Other:
-                    fail();
-                    break;
-                case Wait_Result::Waiting:
-                    break;
-            }
+            Await(kAnalyzerEnabled, wsSetBaud);
             break;
         case wsSetBaud:
             Send(Baud_Rate_Command(Baudrate, Parity), Command_Timeout(Add_TimeOut));
             Step_Scan_ = wsWaitDone;
             break;
         case wsWaitDone:
-            switch (Checked_Answer(kBaudDone)) {
-                case Wait_Result::Expected:
-                    Step_Scan_ = search_start;
-                    break;
-                case Wait_Result::Other:
-                    fail();
-                    break;
-                case Wait_Result::Waiting:
-                    break;
-            }
+            Await(kBaudDone, search_start);
             break;
 
         case wsPrimaryStart:
@@ -789,7 +835,7 @@ void TMBusScanDecode::Wired_Step(std::vector<Notification>& out) {
         case wsDisable:
         case wsDisableWait:
         case wsFinish:
-            Wired_Closing(out);
+            Closing_Step(out);
             break;
         default:
             Step_Scan_ = wsClosing;
@@ -797,20 +843,45 @@ void TMBusScanDecode::Wired_Step(std::vector<Notification>& out) {
     }
 }
 
-void TMBusScanDecode::Wired_Closing(std::vector<Notification>& out) {
+void TMBusScanDecode::Fail() {
+    FResult_ = 2;
+    Step_Scan_ = wsClosing;
+}
+
+void TMBusScanDecode::Await(std::string_view expected, std::int32_t next) {
+    switch (Checked_Answer(expected)) {
+        case Wait_Result::Expected:
+            Step_Scan_ = next;
+            break;
+        case Wait_Result::Other:
+            Fail();
+            break;
+        case Wait_Result::Waiting:
+            break;
+    }
+}
+
+void TMBusScanDecode::Closing_Step(std::vector<Notification>& out) {
+    const bool wired = MBusType == TMBusType::mtWired;
     switch (Step_Scan_) {
         case wsClosing:
             FAbortScan_ = false;
+            if (!wired) {
+                FStopScan_ = false;
+                Wireless_Receive_Message_ = false;
+            }
             Count_Disable_Analyzer = 0;
             Step_Scan_ = Select_Hardware == TSelectHard::shEthernet ? wsDisable : wsFinish;
             break;
         case wsDisable:
-            Send(Bytes_Of(kDisableAnalyzer), Command_Timeout(Add_TimeOut));
+            Send(Bytes_Of(wired ? kDisableAnalyzer : kDisableConfiguration),
+                 Command_Timeout(Add_TimeOut));
             ++Count_Disable_Analyzer;
             Step_Scan_ = wsDisableWait;
             break;
         case wsDisableWait:
-            switch (Checked_Answer(kAnalyzerDisabled)) {
+            // A wrong answer or none repeats the command, three sends in all.
+            switch (Checked_Answer(wired ? kAnalyzerDisabled : kConfigurationDisabled)) {
                 case Wait_Result::Expected:
                     Step_Scan_ = wsFinish;
                     break;
@@ -833,11 +904,6 @@ void TMBusScanDecode::Wired_Closing(std::vector<Notification>& out) {
 }
 
 // ---- Wireless machine ----
-
-void TMBusScanDecode::Wireless_Fail() {
-    FResult_ = 2;
-    Step_Scan_ = wlClosing;
-}
 
 void TMBusScanDecode::Begin_Script(std::vector<Module_Step> steps) {
     script_ = std::move(steps);
@@ -870,12 +936,12 @@ void TMBusScanDecode::Script_Wait() {
         return;
     }
     if (Timed_Out()) {
-        Wireless_Fail();
+        Fail();
     } else if (Take_Answer(answer)) {
         if (Answer_Fits(step, answer)) {
             Script_Advance();
         } else {
-            Wireless_Fail();
+            Fail();
         }
     }
 }
@@ -895,16 +961,7 @@ void TMBusScanDecode::Wireless_Step() {
             Step_Scan_ = wlWaitConfiguration;
             break;
         case wlWaitConfiguration:
-            switch (Checked_Answer(kConfigurationEnabled)) {
-                case Wait_Result::Expected:
-                    Step_Scan_ = wlType;
-                    break;
-                case Wait_Result::Other:
-                    Wireless_Fail();
-                    break;
-                case Wait_Result::Waiting:
-                    break;
-            }
+            Await(kConfigurationEnabled, wlType);
             break;
         case wlType:
             Send(Bytes_Of(kTypeRadioModule), Command_Timeout(Add_TimeOut));
@@ -912,7 +969,7 @@ void TMBusScanDecode::Wireless_Step() {
             break;
         case wlWaitType: {
             if (Timed_Out()) {
-                Wireless_Fail();
+                Fail();
                 break;
             }
             Frame answer;
@@ -929,7 +986,7 @@ void TMBusScanDecode::Wireless_Step() {
                 Index_RadioCrafts_Position_Used = 1;
                 Begin_Script(RadioCrafts_Configuration(wMBusMode));
             } else {
-                Wireless_Fail();
+                Fail();
             }
             break;
         }
@@ -963,34 +1020,11 @@ void TMBusScanDecode::Wireless_Step() {
             }
             break;
         }
-        case wlClosing:
-            FStopScan_ = false;
-            FAbortScan_ = false;
-            Wireless_Receive_Message_ = false;
-            Count_Disable_Analyzer = 0;
-            Step_Scan_ = Select_Hardware == TSelectHard::shEthernet ? wlDisable : wlFinish;
+        default: {
+            std::vector<Notification> none;  // the wireless machine sends no end notification
+            Closing_Step(none);
             break;
-        case wlDisable:
-            Send(Bytes_Of(kDisableConfiguration), Command_Timeout(Add_TimeOut));
-            ++Count_Disable_Analyzer;
-            Step_Scan_ = wlDisableWait;
-            break;
-        case wlDisableWait:
-            switch (Checked_Answer(kConfigurationDisabled)) {
-                case Wait_Result::Expected:
-                    Step_Scan_ = wlFinish;
-                    break;
-                case Wait_Result::Other:
-                    Step_Scan_ = Count_Disable_Analyzer < kDisableTries ? wlDisable : wlFinish;
-                    break;
-                case Wait_Result::Waiting:
-                    break;
-            }
-            break;
-        default:
-            transport_->Deactivate();
-            finish_pending_ = true;
-            break;
+        }
     }
 }
 

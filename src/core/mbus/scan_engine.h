@@ -90,7 +90,10 @@ public:
     TMBusScanDecode& operator=(const TMBusScanDecode&) = delete;
 
     // Refused (false) while a scan runs or when the transport cannot be opened. `address` is the
-    // serial device name or the converter's IP address, by `transport`.
+    // serial device name or the converter's IP address, by `transport`. On the serial transport
+    // the port runs at `baudrate`, 8 data bits, `parity` (0 none, 1 even, 2 odd), 1 stop bit, and
+    // talks to the meters directly (a local level converter); the wireless scan needs the
+    // network transport and is refused on serial.
     bool Start_Scan(TScanType scan_type, TSelectHard transport, Slave_List_Callback callback,
                     bool remote, std::uint8_t fix_c_value, bool fix_c, std::int32_t cut_after,
                     bool snd_nke, bool app_reset, std::int32_t parity, std::int32_t baudrate,
@@ -128,7 +131,15 @@ private:
     void Run();
     void Wired_Step(std::vector<Notification>& out);
     void Wireless_Step();
-    void Wired_Closing(std::vector<Notification>& out);
+    // Caller holds machine_mutex_ and has checked that no scan runs.
+    bool Begin_Scan(TMBusType type, TSelectHard transport, const std::string& address, bool remote);
+    // The closing sequence of both machines: the converter's mode is left (three tries at
+    // most), the transport closed, and the wired end notification given when armed.
+    void Closing_Step(std::vector<Notification>& out);
+    // A wrong or missing converter answer: result 2 and the closing sequence.
+    void Fail();
+    // A converter command's wait: the expected answer goes on to `next`, anything else fails.
+    void Await(std::string_view expected, std::int32_t next);
 
     // Clears Answer_Arrived, stamps Start_Send and sends.
     void Send(const Frame& bytes, std::uint32_t timeout_ms);
@@ -149,7 +160,6 @@ private:
     void Script_Send();
     void Script_Wait();
     void Script_Advance();
-    void Wireless_Fail();
     enum class Wait_Result { Waiting, Expected, Other };
     // A wait for a checked answer: a time-out, even with an answer in the same pass, or any
     // other answer is Other.

@@ -52,6 +52,13 @@ std::uint16_t le16(std::span<const std::uint8_t> t, std::size_t i) {
     return static_cast<std::uint16_t>(at(t, i) | at(t, i + 1) << 8);
 }
 
+// Optional bytes of the mode-7 header between the configuration field extension and the
+// ciphertext: one when bit 6 of the extension is set, four when bit 5 of the CF high byte is.
+// The record area (and its 2F 2F check) starts where the ciphertext does.
+std::size_t mode7_optional_bytes(std::span<const std::uint8_t> t, std::size_t cf_pos) {
+    return ((at(t, cf_pos + 2) & 0x40) ? 1u : 0u) + ((at(t, cf_pos + 1) & 0x20) ? 4u : 0u);
+}
+
 // Bytes of the MAC by the authentication type (low nibble of the message control byte).
 std::size_t mac_length(std::uint8_t authentication_type) {
     static constexpr std::array<std::uint8_t, 16> kLengths = {0,  0, 0, 2, 4, 8, 12, 16,
@@ -109,8 +116,10 @@ std::optional<Telegram_Layout> Layout_Of(std::span<const std::uint8_t> t) {
             continue;
         }
         const std::size_t shift = row.plus_afl_length ? at(t, kAflLengthPos) : 0;
-        return Telegram_Layout{row.ci, row.inner_ci, row.cf_pos == 0 ? 0 : row.cf_pos + shift,
-                               row.records_start + shift, row.rule};
+        const std::size_t cf_pos = row.cf_pos == 0 ? 0 : row.cf_pos + shift;
+        const std::size_t optional = row.plus_afl_length ? mode7_optional_bytes(t, cf_pos) : 0;
+        return Telegram_Layout{row.ci, row.inner_ci, cf_pos, row.records_start + shift + optional,
+                               row.rule};
     }
     return std::nullopt;
 }
@@ -162,7 +171,8 @@ Decrypt_Outcome Decrypt_Mode5(std::vector<std::uint8_t>& t, const Aes_Key& key) 
 Decrypt_Outcome Decrypt_Mode7(std::vector<std::uint8_t>& t, const Aes_Key& key) {
     const std::size_t a = at(t, kAflLengthPos);
     if (at(t, kCiPos) != 0x8C || at(t, 13) != 0x90 || at(t, a + 15) != 0x7A ||
-        (at(t, a + 19) & 0x1F) != 7 || a + 22 >= t.size() || fillers_at(t, a + 21)) {
+        (at(t, a + 19) & 0x1F) != 7 || a + 22 >= t.size() ||
+        fillers_at(t, a + 21 + mode7_optional_bytes(t, a + 18))) {
         return Decrypt_Outcome::Not_Tried;
     }
     // Authentication and fragmentation layer: only the message counter is used.

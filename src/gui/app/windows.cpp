@@ -1,5 +1,6 @@
 #include "app/windows.h"
 
+#include <filesystem>
 #include <functional>
 #include <map>
 
@@ -12,6 +13,10 @@
 #include "generators/gsd_step.h"
 #include "generators/tfprofinetfilename.h"
 #include "lorawan/tflora_set_access.h"
+#include "mbus/scan_dialogs.h"
+#include "mbus/tfmeter_bus.h"
+#include "mbus/tfnewidnode.h"
+#include "mbus/tfscandecode.h"
 #include "params/tfpargen.h"
 
 namespace gui {
@@ -131,6 +136,30 @@ Factory modal_step(const char* button) {
     };
 }
 
+// A dialog that other windows show, not a step.
+template <class Window>
+Factory dialog() {
+    return [](AppContext& ctx, TFBrackwelleFirmWare& wizard) -> QWidget* {
+        return new Window(ctx, &wizard);
+    };
+}
+
+// The "Scan && Decode" step: an existing network file is only added to or replaced after the
+// user agreed to go on.
+void Scan_Decode_Step(AppContext& ctx, TFBrackwelleFirmWare& wizard, TFScanDecode& window) {
+    const auto file = ctx.shell.project_path / core::mbus::kNetworkFileName;
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec) &&
+        ctx.dialogs.Message(&wizard, MsgKind::Warning, ctx.Text(35), MsgButtons::YesNo) !=
+            MsgAnswer::Yes) {
+        return;
+    }
+    window.XML_Code_Dev = core::app::kMBusDeviceCode;
+    window.FileName_MBus = file;
+    window.Form_Type = 0;
+    window.exec();
+}
+
 const std::map<std::string_view, Factory>& factories() {
     static const std::map<std::string_view, Factory> table = {
         {"TFNew_Project",
@@ -169,6 +198,18 @@ const std::map<std::string_view, Factory>& factories() {
              auto* w = new TFProfinetFileName(ctx, &wizard);
              wizard.Set_Step_Action(QStringLiteral("Btn_PROFINET_XML"),
                                     [w, &ctx, &wizard] { PROFINET_XML(ctx, &wizard, *w); });
+             return w;
+         }},
+        {"TFMeter_Bus", modal_step<TFMeter_Bus>("Btn_MBus")},
+        {"TFNewIDNode", dialog<TFNewIDNode>()},
+        {"TFInsertKeyWireless", dialog<TFInsertKeyWireless>()},
+        {"TFModbusStartAdd_SD", dialog<TFModbusStartAdd_SD>()},
+        {"TFScanModbusStart", dialog<TFScanModbusStart>()},
+        {"TFScanDecode",
+         [](AppContext& ctx, TFBrackwelleFirmWare& wizard) {
+             auto* w = new TFScanDecode(ctx, &wizard);
+             wizard.Set_Step_Action(QStringLiteral("Btn_ScanDecode"),
+                                    [w, &ctx, &wizard] { Scan_Decode_Step(ctx, wizard, *w); });
              return w;
          }},
         {"TFSoftOptions",

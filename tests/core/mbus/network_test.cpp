@@ -170,6 +170,26 @@ TEST(MbusNetwork, ImportCopiesTheChosenFile) {
     EXPECT_EQ(test::Read_File(project), test::Read_File(chosen));  // untouched
 }
 
+TEST(MbusNetwork, ADamagedFileIsReportedAndAnImportChecksTheChosenFileFirst) {
+    test::TempDir dir;
+    const auto project = dir / kNetworkFileName;
+    const std::string damaged = "<M-Bus_Network><Nodo Descrizione=\"A\"></M-Bus_Net";
+    test::Write_File(project, damaged);
+    const auto loaded = Load_Network(project);
+    EXPECT_TRUE(loaded.unreadable);
+    EXPECT_NE(loaded.error, "");
+    EXPECT_TRUE(loaded.nodes.empty());
+    EXPECT_FALSE(Load_Network(dir / "missing.xml").unreadable);  // a missing file is no damage
+
+    ASSERT_EQ(Save_Network(sample_network(), project), "");
+    const auto before = test::Read_File(project);
+    const auto chosen = dir / "chosen.xml";
+    test::Write_File(chosen, damaged);
+    const auto imported = Import_Network(chosen, project);
+    EXPECT_TRUE(imported.unreadable);
+    EXPECT_EQ(test::Read_File(project), before);  // the project's network is kept
+}
+
 TEST(MbusNetwork, ValueLists) {
     EXPECT_EQ(kVifeList.size(), 152u);
     EXPECT_EQ(kVifeList[151], "Overflow values");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -230,6 +231,37 @@ TEST(MbusScanWireless, WrongModuleAnswersEndTheScanWithResult2) {
         EXPECT_FALSE(run.engine->Wireless_Receive_Message());
         EXPECT_TRUE(run.lists.Wireless().empty());
     }
+}
+
+TEST(MbusScanWireless, AWiredScanAfterAClosedReceptionUsesAFreshPort) {
+    test::TempDir meters_dir;
+    test::Write_File(meters_dir / "meters.json",
+                     "{\"meters\": [{\"primary\": 1, \"id\": \"12345678\", \"manufacturer\": "
+                     "\"ELV\", \"version\": 1, \"medium\": 7, \"telegrams\": [\"0C 13 11 00 00 "
+                     "00\"]}]}");
+    Wireless_Run run("127.0.11.20", 47120, "telit", 1,
+                     {"--meters", (meters_dir / "meters.json").string()});
+    ASSERT_TRUE(run.started);
+    auto& engine = *run.engine;
+    ASSERT_TRUE(eventually([&] { return run.lists.Wireless().size() == 3; }));
+    // The window closes during reception: the worker stops, the converter keeps sending
+    // telegrams to the port the engine had bound.
+    engine.Clear_In_Scan();
+    std::this_thread::sleep_for(100ms);
+    std::atomic<bool> stop_sent{false};
+    ASSERT_TRUE(engine.Start_Scan(
+        TScanType::saPrimaryAddress, TSelectHard::shEthernet,
+        [&](int kind, std::uint32_t id, int, int) {
+            if (kind == 2 && id == 2 && !stop_sent.exchange(true)) {
+                engine.Stop_Scan();
+            }
+        },
+        true, 0, false, 1, false, false, 1, 2400, "127.0.11.20"));
+    ASSERT_TRUE(eventually([&] { return !engine.FInScan(); }, 60s));
+    EXPECT_EQ(engine.FResult(), 1);
+    const auto wired = run.lists.Wired();
+    ASSERT_EQ(wired.size(), 1u);
+    EXPECT_EQ(wired[0].Secondary_Addresss, "12345678");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <openssl/evp.h>
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -247,6 +248,58 @@ TEST(MbusWireless, FailedMode7LeavesTheMeterAsItWas) {
     ASSERT_EQ(Process_Datagram(list5, d5, TRadioModule::rmTelit, kNow), 0u);
     EXPECT_TRUE(list5[0].Cripted);
     EXPECT_TRUE(list5[0].List_Var.empty());
+}
+
+// One AES-128 block encrypted under `key` (CBC with a zero initial vector is this for one block).
+Aes_Block encrypt_block(const Aes_Key& key, const Aes_Block& plain) {
+    Aes_Block out{};
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    int n = 0;
+    EVP_EncryptInit_ex(ctx, EVP_aes_128_ecb(), nullptr, key.data(), nullptr);
+    EVP_CIPHER_CTX_set_padding(ctx, 0);
+    EVP_EncryptUpdate(ctx, out.data(), &n, plain.data(), static_cast<int>(plain.size()));
+    EVP_CIPHER_CTX_free(ctx);
+    return out;
+}
+
+// A mode-7 telegram whose header carries the optional bytes after the configuration field
+// extension (bit 6 of the extension: one byte; bit 5 of the CF high byte: four bytes). The
+// ciphertext, and so the record area, begins after them.
+TEST(MbusWireless, Mode7WithOptionalHeaderBytesIsReadAsPlain) {
+    const Aes_Key key = key_of("000102030405060708090A0B0C0D0E0F");
+    const std::array<std::uint8_t, 4> counter = {0x01, 0x00, 0x00, 0x00};
+    const std::array<std::uint8_t, 4> ident = {0x78, 0x56, 0x34, 0x12};
+    const Aes_Key derived = Aes_Cmac(key, Mode7_Kdf_Input(counter, ident));
+    const Aes_Block plain = {0x2F, 0x2F, 0x0C, 0x13, 0x01, 0x00, 0x00, 0x00,
+                             0x2F, 0x2F, 0x2F, 0x2F, 0x2F, 0x2F, 0x2F, 0x2F};
+    const Aes_Block cipher = encrypt_block(derived, plain);
+    struct Case {
+        std::uint8_t cf_high;
+        std::uint8_t extension;
+        Bytes optional;
+    };
+    for (const auto& c : {Case{0x07, 0x10, {}}, Case{0x07, 0x50, {0xAA}},
+                          Case{0x27, 0x10, {0xBB, 0xBB, 0xBB, 0xBB}},
+                          Case{0x27, 0x50, {0xAA, 0xBB, 0xBB, 0xBB, 0xBB}}}) {
+        SCOPED_TRACE(c.optional.size());
+        // Authentication and fragmentation layer with the message counter only (length 6).
+        Bytes t = test::Hex("00 44 2D 2C 78 56 34 12 01 07 8C 20 75 90 06 00 08 01 00 00 00");
+        for (const std::uint8_t b : {std::uint8_t{0x7A}, std::uint8_t{0x75}, std::uint8_t{0x00},
+                                     std::uint8_t{0x10}, c.cf_high, c.extension}) {
+            t.push_back(b);
+        }
+        t.insert(t.end(), c.optional.begin(), c.optional.end());
+        t.insert(t.end(), cipher.begin(), cipher.end());
+        const auto d = datagram(t, TRadioModule::rmTelit);
+        wMBus_List list;
+        ASSERT_EQ(Process_Datagram(list, d, TRadioModule::rmTelit, kNow), 0u);
+        EXPECT_TRUE(list[0].Cripted);
+        list[0].Enable_Key = true;
+        list[0].Key = key;
+        ASSERT_EQ(Process_Datagram(list, d, TRadioModule::rmTelit, kNow), 0u);
+        EXPECT_FALSE(list[0].Cripted);
+        EXPECT_EQ(real_values(list[0]), std::vector<double>{0.001});
+    }
 }
 
 // ---- Public telegrams with keys (read from the shared samples; GPL data, not copied here) ----
