@@ -12,6 +12,7 @@
 #include "generators/gsd_step.h"
 #include "lorawan/tflora_set_access.h"
 #include "params/tfpargen.h"
+#include "rules/modbus_editors.h"
 
 namespace gui {
 
@@ -130,6 +131,14 @@ Factory modal_step(const char* button) {
     };
 }
 
+// A window that no step shows (it is created and kept in the current language all the same).
+template <class Window>
+Factory created_only() {
+    return [](AppContext& ctx, TFBrackwelleFirmWare& wizard) -> QWidget* {
+        return new Window(ctx, &wizard);
+    };
+}
+
 const std::map<std::string_view, Factory>& factories() {
     static const std::map<std::string_view, Factory> table = {
         {"TFNew_Project",
@@ -163,6 +172,9 @@ const std::map<std::string_view, Factory>& factories() {
          }},
         {"TFLoRa_Set_Access", modal_step<TFLoRa_Set_Access>("Btn_LoRaWAN_Access")},
         {"TFParGen", modal_step<TFParGen>("Btn_Prm_Gen")},
+        {"TFSetAccess", created_only<TFSetAccess>()},
+        {"TFModbus_TCP_Master_Set_Access",
+         modal_step<TFModbus_TCP_Master_Set_Access>("Btn_Modbus_Set_Access")},
         {"TFSoftOptions",
          [](AppContext& ctx, TFBrackwelleFirmWare& wizard) {
              auto* w = new TFSoftOptions(
