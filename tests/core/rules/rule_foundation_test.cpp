@@ -145,6 +145,21 @@ TEST(RuleFoundation, ConversionsBothWaysAndOlderAttributeFallback) {
     EXPECT_EQ(back.Cell(2, 2), "");
 }
 
+TEST(RuleFoundation, DefaultThatDependsOnAnotherCell) {
+    test::TempDir dir;
+    GridSchema g = no_enable_grid();
+    g.section = "";
+    g.columns[4].codec = Missing_By_Check_Box(3, "0", "");
+    RuleTable t(g);
+    test::Write_File(dir / "d.xml",
+                     "<Root><row Key=\"a\" Flag=\"Y\"/><row Key=\"b\" Flag=\"N\"/>"
+                     "<row Key=\"c\" Flag=\"Y\" B=\"7\"/></Root>");
+    Load_Rule_File(dir / "d.xml", {&t});
+    EXPECT_EQ(t.Cell(4, 1), "0");
+    EXPECT_EQ(t.Cell(4, 2), "");
+    EXPECT_EQ(t.Cell(4, 3), "7");
+}
+
 TEST(RuleFoundation, GroupedFileOneElementPerItem) {
     test::TempDir dir;
     GridSchema in = no_enable_grid();
