@@ -18,7 +18,8 @@ RuleEditorTexts texts() {
 }  // namespace
 
 TFLoRa_Set_Access::TFLoRa_Set_Access(AppContext& ctx, QWidget* parent)
-    : RuleEditor(ctx, "TFLoRa_Set_Access", texts(), {.width = 900}, parent) {
+    : RuleEditor(ctx, "TFLoRa_Set_Access", texts(), {.width = 900, .pages_name = "PC_LoRa"},
+                 parent) {
     Add_Grids({{"TS_LoRa_Uplink", &rules_.uplink}, {"TS_LoRa_Downlink", &rules_.downlink}});
     Set_Lang();
 }
