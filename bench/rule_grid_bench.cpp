@@ -1,5 +1,5 @@
 // Loading a rule file of 512 full rows into the generic rule grid and showing it, and saving
-// it back.
+// it back (targets: under 50 ms and under 20 ms).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -9,6 +9,7 @@
 #include "app/shell.h"
 #include "common/app_context.h"
 #include "common/dialogs.h"
+#include "rules/modbus.h"
 #include "rules/rule_file.h"
 #include "rules/rule_grid.h"
 #include "rules/rule_table.h"
@@ -16,31 +17,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-using core::rules::CellKind;
 
+// The largest member grid: the Modbus TCP master read list, 512 rules of 15 columns.
 const core::rules::GridSchema& schema() {
-    static const core::rules::GridSchema s = [] {
-        core::rules::GridSchema g;
-        g.name = "ACG_Bench";
-        g.section = "Rules";
-        g.rows = 513;
-        core::rules::ColumnSchema n;
-        n.kind = CellKind::RowNumber;
-        g.columns.push_back(n);
-        const char* names[] = {"Enable",  "IP_Address", "Port",     "Slave_ID",    "Type",
-                               "Address", "NPoint",     "PollTime", "MaxError",    "Position",
-                               "Bit",     "Swap",       "SwapWord", "Index_Topic", "Mnemonic"};
-        for (const char* name : names) {
-            core::rules::ColumnSchema c;
-            c.attribute = name;
-            c.kind = std::string_view(name) == "Swap" || std::string_view(name) == "Enable"
-                         ? CellKind::CheckBox
-                         : CellKind::Text;
-            g.columns.push_back(c);
-        }
-        return g;
-    }();
-    return s;
+    return core::rules::modbus::Read_Schema(core::rules::modbus::Variant::Tcp);
 }
 
 fs::path bench_file() {
