@@ -11,13 +11,13 @@
 #include <utility>
 #include <vector>
 
-#include "app/rule_file.h"
+#include "rules/rule_file.h"
 #include "check.h"
 #include "input_file.h"
 
 namespace {
 
-using namespace core::app;
+using namespace core::rules;
 
 ColumnSchema column(CellKind kind, std::string_view attribute, std::string_view missing) {
     ColumnSchema c;

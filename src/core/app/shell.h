@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "app/project.h"
-#include "app/rule_table.h"
 #include "app/settings.h"
 #include "lang/text_table.h"
+#include "rules/rule_table.h"
 
 namespace core::mbus {
 class Scanned_Meters;
@@ -29,7 +29,7 @@ struct Shell {
     // differs from the configured one.
     std::string table_language;
     // The row clipboard every grid editor shares.
-    RowClipboard clipboard;
+    rules::RowClipboard clipboard;
     // The wired and wireless meters of the last scan, created with the shell's start-up.
     std::shared_ptr<mbus::Scanned_Meters> scanned_meters;
     // Device update choices that last for the run only.

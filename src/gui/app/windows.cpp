@@ -18,6 +18,7 @@
 #include "mbus/tfnewidnode.h"
 #include "mbus/tfscandecode.h"
 #include "params/tfpargen.h"
+#include "rules/modbus_editors.h"
 
 namespace gui {
 
@@ -136,9 +137,10 @@ Factory modal_step(const char* button) {
     };
 }
 
-// A dialog that other windows show, not a step.
+// A window that no step shows: a dialog that other windows open, or an editor without a
+// step. It is created and kept in the current language all the same.
 template <class Window>
-Factory dialog() {
+Factory created_only() {
     return [](AppContext& ctx, TFBrackwelleFirmWare& wizard) -> QWidget* {
         return new Window(ctx, &wizard);
     };
@@ -201,10 +203,10 @@ const std::map<std::string_view, Factory>& factories() {
              return w;
          }},
         {"TFMeter_Bus", modal_step<TFMeter_Bus>("Btn_MBus")},
-        {"TFNewIDNode", dialog<TFNewIDNode>()},
-        {"TFInsertKeyWireless", dialog<TFInsertKeyWireless>()},
-        {"TFModbusStartAdd_SD", dialog<TFModbusStartAdd_SD>()},
-        {"TFScanModbusStart", dialog<TFScanModbusStart>()},
+        {"TFNewIDNode", created_only<TFNewIDNode>()},
+        {"TFInsertKeyWireless", created_only<TFInsertKeyWireless>()},
+        {"TFModbusStartAdd_SD", created_only<TFModbusStartAdd_SD>()},
+        {"TFScanModbusStart", created_only<TFScanModbusStart>()},
         {"TFScanDecode",
          [](AppContext& ctx, TFBrackwelleFirmWare& wizard) {
              auto* w = new TFScanDecode(ctx, &wizard);
@@ -212,6 +214,9 @@ const std::map<std::string_view, Factory>& factories() {
                                     [w, &ctx, &wizard] { Scan_Decode_Step(ctx, wizard, *w); });
              return w;
          }},
+        {"TFSetAccess", created_only<TFSetAccess>()},
+        {"TFModbus_TCP_Master_Set_Access",
+         modal_step<TFModbus_TCP_Master_Set_Access>("Btn_Modbus_Set_Access")},
         {"TFSoftOptions",
          [](AppContext& ctx, TFBrackwelleFirmWare& wizard) {
              auto* w = new TFSoftOptions(

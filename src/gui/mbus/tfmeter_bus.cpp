@@ -18,8 +18,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "app/rule_file.h"
-#include "app/rule_table.h"
+#include "rules/rule_file.h"
+#include "rules/rule_table.h"
 #include "common/window_style.h"
 #include "mbus/network.h"
 #include "mbus/sibling.h"
@@ -782,7 +782,7 @@ void TFMeter_Bus::Btn_OKClick() {
         return;
     }
     if (const auto failure = Save_Network(nodes_, file()); !failure.empty()) {
-        Error(core::app::Save_Failure_Message(ctx_.shell.Text(core::app::kTextFileNotSaved), file(),
+        Error(core::rules::Save_Failure_Message(ctx_.shell.Text(core::rules::kTextFileNotSaved), file(),
                                               failure));
         return;
     }

@@ -21,8 +21,8 @@
 
 #include "app/parsers.h"
 #include "app/profile.h"
-#include "app/rule_file.h"
-#include "app/rule_table.h"
+#include "rules/rule_file.h"
+#include "rules/rule_table.h"
 #include "common/number.h"
 #include "common/window_style.h"
 #include "common/xml.h"
@@ -785,7 +785,7 @@ void TFScanDecode::Save_Conf(int mode) {
             result.unreadable
                 ? Unreadable_File_Message(ctx_.shell.Text_Table, FileName_MBus) + "\n" +
                       result.error
-                : core::app::Save_Failure_Message(ctx_.shell.Text(core::app::kTextFileNotSaved),
+                : core::rules::Save_Failure_Message(ctx_.shell.Text(core::rules::kTextFileNotSaved),
                                                   FileName_MBus, result.error);
         ctx_.dialogs.Message(this, MsgKind::Error, QString::fromStdString(message), MsgButtons::Ok);
         return;
