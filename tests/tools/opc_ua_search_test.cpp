@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -67,6 +69,11 @@ int closed_port() {
     }
     ::close(fd);
     return port;
+}
+
+std::string read_file(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::string url_of(int port) {
@@ -130,6 +137,8 @@ protected:
             if (j.is_object() && j.contains("port") && j.contains("userPort")) {
                 port_ = j["port"].get<int>();
                 user_port_ = j["userPort"].get<int>();
+                user_cert_ = new std::string(read_file(j["userCert"].get<std::string>()));
+                user_key_ = new std::string(read_file(j["userKey"].get<std::string>()));
                 return;
             }
         }
@@ -143,6 +152,10 @@ protected:
         pki_ = nullptr;
         delete skip_reason_;
         skip_reason_ = nullptr;
+        delete user_cert_;
+        user_cert_ = nullptr;
+        delete user_key_;
+        user_key_ = nullptr;
     }
 
     void SetUp() override {
@@ -160,6 +173,8 @@ protected:
     static inline test::Child_Process* server_ = nullptr;
     static inline int port_ = 0;
     static inline int user_port_ = 0;
+    static inline std::string* user_cert_ = nullptr;  // PEM texts of the certificate identity
+    static inline std::string* user_key_ = nullptr;
 };
 
 TEST_F(OpcUaSearch, AnonymousScanFindsTheAddressSpace) {
@@ -170,9 +185,12 @@ TEST_F(OpcUaSearch, AnonymousScanFindsTheAddressSpace) {
     expect_address_space(result.variables);
 }
 
-TEST_F(OpcUaSearch, SignAndEncryptWithBasic256Sha256) {
+TEST_F(OpcUaSearch, CertificateIdentityOverSignAndEncrypt) {
     OPC_UA_Server_To_Discover server;
     server.server_address = url_of(port_);
+    server.user_pass_auth_flag = 2;
+    server.cert = *user_cert_;
+    server.priv_key = *user_key_;
     server.security_type = 2;
     server.security_policy = 3;
     expect_address_space(scan(server).variables);
@@ -205,17 +223,6 @@ TEST_F(OpcUaSearch, UserEndpointNeedsTheRightPassword) {
     }
 }
 
-TEST_F(OpcUaSearch, ClosedPortGivesNothingWithAMessage) {
-    OPC_UA_Server_To_Discover server;
-    server.server_address = url_of(closed_port());
-    const auto started = std::chrono::steady_clock::now();
-    const auto result = scan(server);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
-    EXPECT_EQ(result.outcome, OPC_UA_Search_Outcome::Browsed);
-    EXPECT_TRUE(result.variables.empty());
-    EXPECT_FALSE(result.message.empty());
-}
-
 TEST_F(OpcUaSearch, CliPrintsTheVariablesAsJson) {
     test::Child_Process cli({CLI_EXE, "browse-opcua", url_of(user_port_), "--user", "operator",
                              "--password", "secret"});
@@ -235,9 +242,12 @@ TEST_F(OpcUaSearch, CliPrintsTheVariablesAsJson) {
     ASSERT_NE(raw, j.end());
     EXPECT_EQ((*raw)["byteString"], "010203");
 
-    test::Child_Process refused({CLI_EXE, "browse-opcua", url_of(user_port_)});
-    refused.Read_Rest(60s);
-    EXPECT_EQ(refused.Wait(5s), 1);
+    // A closed port: nothing found within the library's bound, exit 1 with the reason.
+    const auto started = std::chrono::steady_clock::now();
+    test::Child_Process closed({CLI_EXE, "browse-opcua", url_of(closed_port())});
+    EXPECT_NE(closed.Read_Rest(60s).find("no variables found: "), std::string::npos);
+    EXPECT_EQ(closed.Wait(5s), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
 }
 
 // Needs no server: the loader's two failures come before any browsing.

@@ -118,6 +118,14 @@ std::string Request_Json(const opcua_server_to_discover& server, int time_limit_
 
 Answer Parse_Answer(std::string_view text) {
     Answer answer;
+    // The answer is the last line; anything a package printed before it is not.
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.remove_suffix(1);
+    }
+    const auto eol = text.rfind('\n');
+    if (eol != std::string_view::npos) {
+        text.remove_prefix(eol + 1);
+    }
     const Json j = Json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
         answer.error = "The OPC UA browse program gave no readable answer";

@@ -34,8 +34,8 @@ struct Answer {
 // limit in milliseconds.
 std::string Request_Json(const opcua_server_to_discover& server, int time_limit_ms);
 
-// Reads the browse program's answer. Anything malformed gives no variables and an error;
-// a malformed variable entry is skipped.
+// Reads the browse program's answer, its last output line. Anything malformed gives no variables
+// and an error; a malformed variable entry is skipped.
 Answer Parse_Answer(std::string_view text);
 
 // The record of a variable; its texts point into `variable`.

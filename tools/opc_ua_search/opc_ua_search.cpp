@@ -37,12 +37,29 @@ std::filesystem::path browse_script() {
     return std::filesystem::path(info.dli_fname).parent_path() / "opc_ua_search" / "browse.js";
 }
 
-std::string first_line(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
-        text.pop_back();
+// The line of the browse program's error output that says what went wrong: node ends a crash
+// report with its version, so the line naming the error is taken when there is one.
+std::string reason_of(const std::string& err) {
+    std::string last;
+    std::size_t start = 0;
+    while (start < err.size()) {
+        auto end = err.find('\n', start);
+        if (end == std::string::npos) {
+            end = err.size();
+        }
+        std::string line = err.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (line.find("Error") != std::string::npos) {
+            return line;
+        }
+        if (!line.empty()) {
+            last = line;
+        }
     }
-    const auto last = text.rfind('\n');
-    return last == std::string::npos ? text : text.substr(last + 1);
+    return last;
 }
 
 std::string browse(const opcua_server_to_discover& server,
@@ -64,7 +81,7 @@ std::string browse(const opcua_server_to_discover& server,
         return "The OPC UA server did not answer in time";
     }
     if (run.out.empty()) {
-        const auto why = first_line(run.err_tail);
+        const auto why = reason_of(run.err_tail);
         return "The OPC UA browse program failed" + (why.empty() ? "" : ": " + why);
     }
     auto answer = opc_ua_search::Parse_Answer(run.out);

@@ -80,7 +80,25 @@ function userIdentity(req) {
     }
 }
 
-async function browseAll(session, statusOf) {
+// The references of every description, following continuation points when the server hands
+// them out in parts.
+async function browseReferences(session, descriptions) {
+    const out = [];
+    for (const result of await session.browse(descriptions)) {
+        const refs = [...(result.references ?? [])];
+        let point = result.continuationPoint;
+        while (point && point.length > 0 && refs.length < MAX_NODES) {
+            const more = await session.browseNext(point, false);
+            refs.push(...(more.references ?? []));
+            point = more.continuationPoint;
+        }
+        if (point && point.length > 0) await session.browseNext(point, true).catch(() => {});
+        out.push(refs);
+    }
+    return out;
+}
+
+async function browseAll(session) {
     const seen = new Set();
     const variables = [];
     let level = [resolveNodeId("ObjectsFolder")];
@@ -96,11 +114,11 @@ async function browseAll(session, statusOf) {
                 nodeClassMask: NodeClassMask.Object | NodeClassMask.Variable,
                 resultMask: 0x3f,
             }));
-            results.push(...(await session.browse(part)));
+            results.push(...(await browseReferences(session, part)));
         }
         const next = [];
-        for (const result of results) {
-            for (const ref of result.references ?? []) {
+        for (const refs of results) {
+            for (const ref of refs) {
                 const id = ref.nodeId;
                 // Namespace 0 holds the standard's own nodes (the Server object and its
                 // diagnostics), not the device's data.
@@ -110,7 +128,6 @@ async function browseAll(session, statusOf) {
                 if (ref.nodeClass === 2 /* Variable */) variables.push(id);
             }
         }
-        statusOf.nodes = seen.size;
         level = next;
     }
     return variables;
@@ -214,8 +231,7 @@ async function run(req) {
     try {
         await client.connect(req.url);
         session = await client.createSession(userIdentity(req));
-        const status = { nodes: 0 };
-        const ids = await browseAll(session, status);
+        const ids = await browseAll(session);
         return await describeVariables(session, ids);
     } finally {
         if (session) await session.close().catch(() => {});

@@ -4,8 +4,9 @@
 // Usage: node test_server.js PKI_FOLDER
 // Starts two servers on 127.0.0.1 with the same small address space: the first admits
 // anonymous users (security None, Sign and Sign & Encrypt), the second only the user
-// "operator" with the password "secret". Prints {"port":N,"userPort":M} on standard output
-// once both listen, and stops on SIGTERM, when the process that started it ends, or after
+// "operator" with the password "secret". It also makes a client certificate with its key for
+// the certificate identity. Prints {"port":N,"userPort":M,"userCert":FILE,"userKey":FILE} on
+// standard output once both listen, and stops on SIGTERM, when the process that started it ends, or after
 // ten minutes at the latest.
 "use strict";
 
@@ -82,6 +83,21 @@ async function startServer(port, pki, options) {
     return server;
 }
 
+async function makeUserCertificate(pki) {
+    const manager = new OPCUACertificateManager({ rootFolder: path.join(pki, "user") });
+    await manager.initialize();
+    const userCert = path.join(manager.rootDir, "own", "certs", "user.pem");
+    await manager.createSelfSignedCertificate({
+        applicationUri: "urn:opc-ua-search:test:user",
+        subject: "/CN=opc-ua-search-user",
+        dns: [],
+        startDate: new Date(),
+        validity: 2,
+        outputFile: userCert,
+    });
+    return { userCert, userKey: manager.privateKey };
+}
+
 async function main() {
     const pki = process.argv[2];
     if (!pki) throw new Error("usage: test_server.js PKI_FOLDER");
@@ -108,7 +124,8 @@ async function main() {
         if (process.ppid !== parent) stop();
     }, 500);
     setTimeout(stop, 10 * 60 * 1000);
-    process.stdout.write(JSON.stringify({ port, userPort }) + "\n");
+    const identity = await makeUserCertificate(pki);
+    process.stdout.write(JSON.stringify({ port, userPort, ...identity }) + "\n");
 }
 
 main().catch((e) => {
