@@ -67,7 +67,7 @@ bool parse_guid(std::string_view text, Variable& v) {
                static_cast<std::uint32_t>(b(2)) << 8 | b(3);
     v.guide2 = static_cast<std::uint16_t>(b(4) << 8 | b(5));
     v.guide3 = static_cast<std::uint16_t>(b(6) << 8 | b(7));
-    for (std::size_t i = 0; i < 8; ++i) {
+    for (std::size_t i = 0; i < v.guide4.size(); ++i) {
         v.guide4[i] = b(8 + i);
     }
     return true;
@@ -162,7 +162,7 @@ opcua_structure Record_Of(const Variable& v) {
     r.guide1 = v.guide1;
     r.guide2 = v.guide2;
     r.guide3 = v.guide3;
-    std::copy(std::begin(v.guide4), std::end(v.guide4), std::begin(r.guide4));
+    std::copy(v.guide4.begin(), v.guide4.end(), std::begin(r.guide4));
     r.byteString = v.byteString.data();
     r.byteStringLength = static_cast<std::uint32_t>(v.byteString.size());
     r.displayName = v.displayName.c_str();

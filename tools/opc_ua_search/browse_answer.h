@@ -1,29 +1,17 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "editors/opc_ua_search.h"
 #include "editors/opc_ua_search_api.h"
 
 namespace opc_ua_search {
 
-// One variable of the browse program's answer, owning its texts.
-struct Variable {
-    std::uint16_t nameSpaceIndex = 0;
-    std::uint16_t identifierType = 0;
-    std::uint32_t numeric = 0;
-    std::string stringname;
-    std::uint32_t guide1 = 0;
-    std::uint16_t guide2 = 0;
-    std::uint16_t guide3 = 0;
-    std::uint8_t guide4[8] = {};
-    std::string byteString;
-    std::string displayName;
-    std::int32_t dataType = -1;
-    std::uint8_t accessLevel = 0;
-};
+// One variable of the browse program's answer, owning its texts: the configurator's copy of a
+// record serves the library as well.
+using Variable = core::editors::OPC_UA_Found_Variable;
 
 struct Answer {
     std::vector<Variable> variables;
