@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the tools need.
-# Idempotent: does nothing when every package is already present.
+# Installs the Debian packages the build, the tests and the tools need, then the npm packages
+# of the OPC UA discovery library (pinned in tools/opc_ua_search/js/package-lock.json).
+# Idempotent: does nothing when everything is already present.
 set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
 
 packages=(
     build-essential cmake ninja-build ccache pkg-config
@@ -20,14 +23,31 @@ for p in "${packages[@]}"; do
         missing+=("$p")
     fi
 done
+# Node.js runs the OPC UA browse program. Checked by command, not package: a Node.js from
+# another source that already brings npm serves as well.
+command -v node >/dev/null 2>&1 || missing+=(nodejs)
+command -v npm >/dev/null 2>&1 || missing+=(npm)
 
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "Installing: ${missing[*]}"
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then
-    sudo="sudo"
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    sudo=""
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo="sudo"
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo apt-get update -qq
+    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+# node-opcua, exactly as the lock file pins it; again only when the lock file changed since
+# the last install. Without the registry the build still goes on and the OPC UA tests skip.
+js="$here/../tools/opc_ua_search/js"
+stamp="$js/node_modules/.installed-package-lock.json"
+if ! cmp -s "$js/package-lock.json" "$stamp"; then
+    echo "Installing the npm packages of tools/opc_ua_search/js"
+    if (cd "$js" && npm ci --no-audit --no-fund --ignore-scripts --loglevel=error); then
+        cp "$js/package-lock.json" "$stamp"
+    else
+        echo "warning: npm ci failed; the OPC UA discovery library cannot browse" >&2
+    fi
+fi

@@ -10,6 +10,7 @@
 #include "cli/cmd_generators.h"
 #include "cli/cmd_gsd.h"
 #include "cli/cmd_mbus.h"
+#include "cli/cmd_opcua.h"
 #include "cli/cmd_readers.h"
 #include "cli/cmd_scan.h"
 #include "lang/text_table.h"
@@ -75,6 +76,10 @@ const std::vector<Command>& Commands() {
         {"listen-wmbus", "--address IP --mode S|T|N1|N2|C --seconds N [--key ID=HEX ...]",
          "Listen through a converter's radio module; meters heard and their records as JSON.",
          Listen_WMBus},
+        {"browse-opcua",
+         "URL [--user NAME --password TEXT] [--security none|sign|sign-encrypt] [--policy NAME]",
+         "Browse an OPC UA server through OPC_UA_Search.so; the variables found as JSON.",
+         Browse_OPC_UA},
         {"gsd", "PROJECT_DIR OUTPUT [--force]",
          "Write the PROFIBUS GSD file of a project (\".gsd\" appended unless OUTPUT ends so).",
          Gsd},

@@ -344,6 +344,59 @@ std::string Node_Id_Text(const OpcUaNodeId& id) {
     }
 }
 
+namespace {
+
+// A group of hexadecimal digits, 0 when it is empty or holds anything else.
+std::uint32_t hex_group(std::string_view group) {
+    std::uint32_t value = 0;
+    const auto [end, ec] = std::from_chars(group.data(), group.data() + group.size(), value, 16);
+    return ec == std::errc() && end == group.data() + group.size() && !group.empty() ? value : 0;
+}
+
+}  // namespace
+
+OpcUaNodeId Node_Id_From_Text(int identifier_type, std::string_view text) {
+    OpcUaNodeId id;
+    id.identifier_type = identifier_type;
+    switch (identifier_type) {
+        case 0: {
+            std::int64_t n = 0;
+            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+            const bool whole = ec == std::errc() && end == text.data() + text.size();
+            id.numeric = whole && n >= 0 && n <= 0xFFFFFFFFLL ? static_cast<std::uint32_t>(n) : 0;
+            break;
+        }
+        case 3:
+            id.string = std::string(text);
+            break;
+        case 4: {
+            std::string_view rest = Trim(text);
+            // The first three groups end at a "-"; a missing "-" leaves the rest empty.
+            const auto next_group = [&rest]() {
+                const auto dash = rest.find('-');
+                const std::string_view group = rest.substr(0, dash);
+                rest = dash == std::string_view::npos ? std::string_view() : rest.substr(dash + 1);
+                return hex_group(group);
+            };
+            id.guid_data1 = next_group();
+            id.guid_data2 = static_cast<std::uint16_t>(next_group());
+            id.guid_data3 = static_cast<std::uint16_t>(next_group());
+            for (std::size_t i = 0; i < id.guid_data4.size(); ++i) {
+                if (i == 2 && rest.starts_with('-')) {
+                    rest.remove_prefix(1);
+                }
+                const std::string_view pair = rest.substr(0, 2);
+                rest.remove_prefix(pair.size());
+                id.guid_data4[i] = static_cast<std::uint8_t>(hex_group(pair));
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    return id;
+}
+
 std::vector<std::string> List_Serial_Ports() {
     // The tty serial devices; a port that another program holds open is still listed.
     std::vector<std::string> ports;

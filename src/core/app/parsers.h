@@ -70,6 +70,10 @@ struct OpcUaNodeId {
     std::string byte_string;
 };
 std::string Node_Id_Text(const OpcUaNodeId& id);
+// The other way: a node identifier of the given type from its text. A numeric text outside
+// 0..4294967295 or not a number gives 0; a GUID is read group by group (8-4-4-4-12 hexadecimal
+// digits, a group that is not hexadecimal gives 0); a byte-string node ignores the text.
+OpcUaNodeId Node_Id_From_Text(int identifier_type, std::string_view text);
 
 // The serial ports that can be opened (or are busy), as port names, in increasing order.
 std::vector<std::string> List_Serial_Ports();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 #include "app/parsers.h"
 
 namespace {
@@ -111,6 +114,31 @@ TEST(Parsers, OpcUaNameTables) {
     EXPECT_EQ(Node_Id_Text(numeric), "2253");
     numeric.identifier_type = 9;
     EXPECT_EQ(Node_Id_Text(numeric), "");
+}
+
+TEST(Parsers, OpcUaNodeIdFromText) {
+    const std::string guid_text = "12345678-9ABC-DEF0-1122-334455667788";
+    const OpcUaNodeId guid = Node_Id_From_Text(4, " " + guid_text + " ");
+    EXPECT_EQ(guid.guid_data1, 0x12345678u);
+    EXPECT_EQ(guid.guid_data2, 0x9ABC);
+    EXPECT_EQ(guid.guid_data3, 0xDEF0);
+    EXPECT_EQ(guid.guid_data4[0], 0x11);
+    EXPECT_EQ(guid.guid_data4[7], 0x88);
+    EXPECT_EQ(Node_Id_Text(guid), guid_text);
+    // A group that is not hexadecimal gives 0; the others are still read.
+    EXPECT_EQ(Node_Id_Text(Node_Id_From_Text(4, "1234567Z-9ABC-DEF0-1122-334455667788")),
+              "00000000-9ABC-DEF0-1122-334455667788");
+
+    struct Case {
+        std::string text;
+        std::uint32_t numeric;
+    };
+    for (const Case& c : {Case{"4294967295", 4294967295u}, Case{"4294967296", 0}, Case{"-1", 0},
+                          Case{"12a", 0}, Case{guid_text, 0}, Case{"", 0}}) {
+        EXPECT_EQ(Node_Id_From_Text(0, c.text).numeric, c.numeric) << c.text;
+    }
+    EXPECT_EQ(Node_Id_From_Text(3, " Plant.Line1 ").string, " Plant.Line1 ");
+    EXPECT_EQ(Node_Id_Text(Node_Id_From_Text(5, "ignored")), "");
 }
 
 }  // namespace
