@@ -1,0 +1,86 @@
+#include "rules/dmx.h"
+
+#include <system_error>
+
+#include "common/number.h"
+#include "common/xml.h"
+
+namespace core::rules::dmx {
+
+using app::CellKind;
+using app::ColumnSchema;
+using app::GridSchema;
+
+namespace {
+
+ColumnSchema column(int header, int hint, CellKind kind, std::string_view attribute,
+                    std::string_view missing, int width) {
+    ColumnSchema c;
+    c.header = header;
+    c.hint = hint;
+    c.kind = kind;
+    c.attribute = attribute;
+    c.missing = missing;
+    c.width = width;
+    return c;
+}
+
+GridSchema make_grid() {
+    GridSchema g;
+    g.name = "ACG_DMX";
+    g.row_element = "Row";
+    g.rows = kDefaultChannels + 1;
+    g.key_column = kDefaultValue;
+    g.columns = {
+        column(4006, app::kNoText, CellKind::RowNumber, "", "", 60),
+        column(4007, 4009, CellKind::Text, "Default_Value", "0", 100),
+        column(4008, 4010, CellKind::Text, "Mnemonic", "", 300),
+    };
+    return g;
+}
+
+}  // namespace
+
+const MemberSchema& Member() {
+    static const GridSchema grid = make_grid();
+    static const MemberSchema member{
+        "TFDMXDefVal", kFile, {"DMX_Default_Values", "1.000"}, {&grid}, ""};
+    return member;
+}
+
+int Channels(const std::filesystem::path& pargen_file) {
+    std::error_code ec;
+    if (!std::filesystem::exists(pargen_file, ec)) {
+        return kDefaultChannels;
+    }
+    pugi::xml_document doc;
+    xml::Load(doc, pargen_file);
+    const int n = Str_To_Int_Def(xml::Child_Text(xml::Root(doc), {"DMX_Num_Channels"}, ""));
+    // A DMX universe has at most 512 channels; anything else would give a grid of no rows
+    // or one sized by whatever the file says.
+    return n >= 1 && n <= kDefaultChannels ? n : kDefaultChannels;
+}
+
+void Reset(MemberRules& rules, int channels) {
+    auto& t = rules.Table(0);
+    t.Set_Rows(channels + 1);
+    t.Reset("0");
+}
+
+void Load(MemberRules& rules, int channels, const std::filesystem::path& file) {
+    Reset(rules, channels);
+    app::Load_Rule_File(file, {&rules.Table(0)});
+}
+
+std::optional<CheckFailure> Check(const MemberRules& rules, const lang::TextTable& texts) {
+    const FailureText fail(texts, 4011);
+    const auto& t = rules.Table(0);
+    for (int r = 1; r < t.Rows(); ++r) {
+        if (!In_Range(t, kDefaultValue, r, 0, 255)) {
+            return fail.Row(0, r, kDefaultValue, 4012);
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace core::rules::dmx
