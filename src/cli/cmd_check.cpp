@@ -10,6 +10,7 @@
 #include "lang/text_table.h"
 #include "lorawan/lorawan_rules.h"
 #include "params/pargen.h"
+#include "rules/fieldbus_files.h"
 
 namespace cli {
 
@@ -78,17 +79,28 @@ int Check(std::span<const std::string_view> args, Io io) {
         return kExitFailed;
     }
     bool failed = false;
+    auto report = [&](std::string_view file, const std::string& message, const std::string& where) {
+        failed = true;
+        io.out << file << ": " << message;
+        if (!where.empty()) {
+            io.out << " [" << where << ']';
+        }
+        io.out << '\n';
+    };
     for (const auto& check : kFileChecks) {
         if (!fs::exists(project_dir / check.file, ec)) {
             continue;
         }
         if (const auto failure = check.run(project_dir, texts)) {
-            failed = true;
-            io.out << check.file << ": " << failure->message;
-            if (!failure->where.empty()) {
-                io.out << " [" << failure->where << ']';
-            }
-            io.out << '\n';
+            report(check.file, failure->message, failure->where);
+        }
+    }
+    for (const auto& check : core::rules::Fieldbus_File_Checks()) {
+        if (!fs::exists(project_dir / check.file, ec)) {
+            continue;
+        }
+        if (const auto failure = check.run(project_dir, texts)) {
+            report(check.file, failure->message, failure->where);
         }
     }
     if (!io.out.good()) {
