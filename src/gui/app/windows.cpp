@@ -12,6 +12,8 @@
 #include "generators/gsd_step.h"
 #include "lorawan/tflora_set_access.h"
 #include "params/tfpargen.h"
+#include "rules/devicenet_offset.h"
+#include "rules/fieldbus_editor.h"
 
 namespace gui {
 
@@ -130,6 +132,14 @@ Factory modal_step(const char* button) {
     };
 }
 
+// A window that no step shows: created and kept in the current language all the same.
+template <class Window>
+Factory no_step() {
+    return [](AppContext& ctx, TFBrackwelleFirmWare& wizard) -> QWidget* {
+        return new Window(ctx, &wizard);
+    };
+}
+
 const std::map<std::string_view, Factory>& factories() {
     static const std::map<std::string_view, Factory> table = {
         {"TFNew_Project",
@@ -163,6 +173,18 @@ const std::map<std::string_view, Factory>& factories() {
          }},
         {"TFLoRa_Set_Access", modal_step<TFLoRa_Set_Access>("Btn_LoRaWAN_Access")},
         {"TFParGen", modal_step<TFParGen>("Btn_Prm_Gen")},
+        {"TFReceiveCAN", modal_step<TFReceiveCAN>("Btn_CAN_Rec_Frame")},
+        {"TFTransmitCAN", modal_step<TFTransmitCAN>("Btn_CAN_Send_Frame")},
+        {"TFSet_PDO_Access", modal_step<TFSet_PDO_Access>("Btn_PDO_CANopen")},
+        {"TFSet_SDO_Client_Access", modal_step<TFSet_SDO_Client_Access>("Btn_SDO_Client_CANopen")},
+        {"TFSet_SDO_Server_Access", modal_step<TFSet_SDO_Server_Access>("Btn_SDO_Server_CANopen")},
+        {"TFDefOffset", modal_step<TFDefOffset>("Btn_DNet_Offset")},
+        {"TFDNet", modal_step<TFDNet>("Btn_DNet_Net")},
+        {"TFDMXDefVal", modal_step<TFDMXDefVal>("Btn_DMX_Default")},
+        {"TFReceiveJ1939", no_step<TFReceiveJ1939>()},
+        {"TFTransmitJ1939", no_step<TFTransmitJ1939>()},
+        {"TFReceiveNMEA", no_step<TFReceiveNMEA>()},
+        {"TFTransmitNMEA", no_step<TFTransmitNMEA>()},
         {"TFSoftOptions",
          [](AppContext& ctx, TFBrackwelleFirmWare& wizard) {
              auto* w = new TFSoftOptions(
