@@ -82,7 +82,7 @@ std::optional<CheckFailure> check_framing(const app::RuleTable& t, int row, cons
             return fail.Row(0, row, f.start_col, start_text);
         }
         // A count that is not a number would lower the sum and the total; it fails here.
-        if (n < 0 || start + n > high) {
+        if (n < 0 || n > high - start) {
             return fail.Row(0, row, f.n_col, sum_text);
         }
         bytes = n;

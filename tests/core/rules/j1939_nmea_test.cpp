@@ -115,6 +115,9 @@ TEST(ReceiveNMEARules, FramingAndBudget) {
     EXPECT_EQ(run({"131071", "239", "N", "Y", "200", "23"}), "");
     EXPECT_EQ(run({"131071", "239", "N", "Y", "200", "24"}),
               "Error in row 1!! Start Byte plus Number Bytes must be between 0 and 223");
+    // A huge count must not wrap the sum round into the range.
+    EXPECT_EQ(run({"1", "0", "N", "Y", "200", "2147483647"}),
+              "Error in row 1!! Start Byte plus Number Bytes must be between 0 and 223");
     EXPECT_EQ(run({"1", "0", "N", "Y", "224", "0"}),
               "Error in row 1!! Start Byte must be between 0 and 223");
     // The transport protocol wins over fast packets.
