@@ -5,23 +5,9 @@
 namespace core::rules::can {
 
 using app::CellKind;
-using app::ColumnSchema;
 using app::GridSchema;
 
 namespace {
-
-ColumnSchema column(int header, int hint, CellKind kind, std::string_view attribute,
-                    std::string_view missing, int width, std::vector<std::string> items = {}) {
-    ColumnSchema c;
-    c.header = header;
-    c.hint = hint;
-    c.kind = kind;
-    c.attribute = attribute;
-    c.missing = missing;
-    c.width = width;
-    c.items = std::move(items);
-    return c;
-}
 
 constexpr std::string_view kByteAttributes[8] = {"Byte1", "Byte2", "Byte3", "Byte4",
                                                  "Byte5", "Byte6", "Byte7", "Byte8"};
@@ -30,7 +16,7 @@ void add_bytes(GridSchema& g, int first_header, int first_hint, int max_byte, in
                int later_hint = app::kNoText) {
     for (int k = 0; k < 8; ++k) {
         const int hint = k < hint_break ? first_hint + k : later_hint + (k - hint_break);
-        g.columns.push_back(column(first_header + k, hint, CellKind::DropDown, kByteAttributes[k],
+        g.columns.push_back(Column(first_header + k, hint, CellKind::DropDown, kByteAttributes[k],
                                    "", 60, Number_Items(max_byte, "None")));
     }
 }
@@ -41,16 +27,16 @@ GridSchema make_receive() {
     g.key_column = kRxCobID;
     g.rows = 513;
     g.columns = {
-        column(3314, app::kNoText, CellKind::RowNumber, "", "", 40),
-        column(3315, 3329, CellKind::CheckBox, "Enable", "Y", 60),
-        column(3316, 3330, CellKind::Text, "COBID", "", 90),
-        column(3317, 3331, CellKind::DropDown, "CAN_Type", "", 110,
+        Column(3314, app::kNoText, CellKind::RowNumber, "", "", 40),
+        Column(3315, 3329, CellKind::CheckBox, "Enable", "Y", 60),
+        Column(3316, 3330, CellKind::Text, "COBID", "", 90),
+        Column(3317, 3331, CellKind::DropDown, "CAN_Type", "", 110,
                {std::string(kType11), std::string(kType29)}),
-        column(3318, 3332, CellKind::Text, "Dim", "", 70),
-        column(3319, 3333, CellKind::Text, "TimeOut", "0", 80),
+        Column(3318, 3332, CellKind::Text, "Dim", "", 70),
+        Column(3319, 3333, CellKind::Text, "TimeOut", "0", 80),
     };
     add_bytes(g, 3320, 3334, kReceiveMaxByte);
-    g.columns.push_back(column(3328, 3342, CellKind::Text, "Mnemonic", "", 200));
+    g.columns.push_back(Column(3328, 3342, CellKind::Text, "Mnemonic", "", 200));
     return g;
 }
 
@@ -60,21 +46,21 @@ GridSchema make_transmit() {
     g.key_column = kTxCobID;
     g.rows = 513;
     g.columns = {
-        column(3414, app::kNoText, CellKind::RowNumber, "", "", 40),
-        column(3415, 3432, CellKind::CheckBox, "Enable", "Y", 60),
-        column(3416, 3433, CellKind::Text, "COBID", "", 90),
-        column(3417, 3434, CellKind::DropDown, "CAN_Type", kType11, 110,
+        Column(3414, app::kNoText, CellKind::RowNumber, "", "", 40),
+        Column(3415, 3432, CellKind::CheckBox, "Enable", "Y", 60),
+        Column(3416, 3433, CellKind::Text, "COBID", "", 90),
+        Column(3417, 3434, CellKind::DropDown, "CAN_Type", kType11, 110,
                {std::string(kType11), std::string(kType29)}),
-        column(3418, 3435, CellKind::Text, "Dim", "", 70),
-        column(3419, 3436, CellKind::CheckBox, "OnChange", "Y", 80),
-        column(3420, 3437, CellKind::CheckBox, "OnCMD", "N", 80),
-        column(3421, 3438, CellKind::CheckBox, "OnTimer", "N", 80),
-        column(3422, 3439, CellKind::Text, "Time", "", 80),
+        Column(3418, 3435, CellKind::Text, "Dim", "", 70),
+        Column(3419, 3436, CellKind::CheckBox, "OnChange", "Y", 80),
+        Column(3420, 3437, CellKind::CheckBox, "OnCMD", "N", 80),
+        Column(3421, 3438, CellKind::CheckBox, "OnTimer", "N", 80),
+        Column(3422, 3439, CellKind::Text, "Time", "", 80),
     };
     // The block's numbers run out before Byte8's hint; it and the Mnemonic hint follow the
     // window's messages.
     add_bytes(g, 3423, 3440, kTransmitMaxByte, 7, 3462);
-    g.columns.push_back(column(3431, 3463, CellKind::Text, "Mnemonic", "", 200));
+    g.columns.push_back(Column(3431, 3463, CellKind::Text, "Mnemonic", "", 200));
     return g;
 }
 

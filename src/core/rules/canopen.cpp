@@ -5,53 +5,25 @@
 namespace core::rules::canopen {
 
 using app::CellKind;
-using app::ColumnSchema;
 using app::GridSchema;
 
 namespace {
-
-ColumnSchema column(int header, int hint, CellKind kind, std::string_view attribute, int width) {
-    ColumnSchema c;
-    c.header = header;
-    c.hint = hint;
-    c.kind = kind;
-    c.attribute = attribute;
-    c.width = width;
-    return c;
-}
 
 constexpr std::array<std::string_view, 8> kAddress = {"Address_B1", "Address_B2", "Address_B3",
                                                       "Address_B4", "Address_B5", "Address_B6",
                                                       "Address_B7", "Address_B8"};
 
-// Grid with headers numbered from `header` and hints from `hint`, columns after column 0
-// given as (attribute, kind, width).
-struct Col {
-    std::string_view attribute;
-    CellKind kind = CellKind::Text;
-    int width = 70;
-};
+using Col = ColumnSpec;
 
 GridSchema grid(std::string_view name, std::string_view section, int rows, int header, int hint,
                 const std::vector<Col>& cols) {
-    GridSchema g;
-    g.name = name;
-    g.section = section;
-    g.rows = rows;
-    g.key_column = 1;
-    g.columns.push_back(column(header, app::kNoText, CellKind::RowNumber, "", 40));
-    for (std::size_t i = 0; i < cols.size(); ++i) {
-        const int n = static_cast<int>(i);
-        g.columns.push_back(
-            column(header + 1 + n, hint + n, cols[i].kind, cols[i].attribute, cols[i].width));
-    }
-    return g;
+    return Numbered_Grid(name, section, rows, 1, true, header, hint, cols);
 }
 
 std::vector<Col> addresses(int count) {
     std::vector<Col> cols;
     for (int k = 0; k < count; ++k) {
-        cols.push_back({kAddress[static_cast<std::size_t>(k)], CellKind::Text, 60});
+        cols.push_back({kAddress[static_cast<std::size_t>(k)], CellKind::Text, {}, 60});
     }
     return cols;
 }
@@ -61,8 +33,8 @@ std::vector<Col> concat(std::vector<Col> a, const std::vector<Col>& b) {
     return a;
 }
 
-const Col kMnemonic{"Mnemonic", CellKind::Text, 200};
-const Col kOnChange{"On_Change", CellKind::CheckBox, 80};
+const Col kMnemonic{"Mnemonic", CellKind::Text, {}, 200};
+const Col kOnChange{"On_Change", CellKind::CheckBox, {}, 80};
 
 // Address bytes 1 .. count of a rule: positions in an array of kNByte bytes.
 std::optional<CheckFailure> check_addresses(const app::RuleTable& t, int grid, int row,
@@ -95,7 +67,7 @@ const MemberSchema& PDO_Member() {
     static const GridSchema transmit =
         grid("sgb", "Transmit_PDO", 31, 3529, 3555,
              concat(concat({{"COB-ID"}, {"Dimension"}}, addresses(8)),
-                    {{"Send_Time", CellKind::Text, 80}, kOnChange, kMnemonic}));
+                    {{"Send_Time", CellKind::Text, {}, 80}, kOnChange, kMnemonic}));
     static const MemberSchema member{
         "TFSet_PDO_Access", kPDOFile, {"PDO_CANopen", "1.000"}, {&receive, &transmit}, ""};
     return member;
@@ -129,7 +101,7 @@ std::optional<CheckFailure> Check_PDO(const MemberRules& rules, const lang::Text
 
 const MemberSchema& SDO_Client_Member() {
     const std::vector<Col> head = {
-        {"Device_ID"}, {"Index"}, {"SubIndex"}, {"NByte"}, {"Poll_Time", CellKind::Text, 80}};
+        {"Device_ID"}, {"Index"}, {"SubIndex"}, {"NByte"}, {"Poll_Time", CellKind::Text, {}, 80}};
     static const GridSchema read = grid("ACG_SDO_Read", "SDO_Read", 257, 3616, 3639,
                                         concat(concat(head, addresses(4)), {kMnemonic}));
     static const GridSchema write =

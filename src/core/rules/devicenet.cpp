@@ -9,22 +9,9 @@
 namespace core::rules::devicenet {
 
 using app::CellKind;
-using app::ColumnSchema;
 using app::GridSchema;
 
 namespace {
-
-ColumnSchema column(int header, int hint, CellKind kind, std::string_view attribute, int width,
-                    std::vector<std::string> items = {}) {
-    ColumnSchema c;
-    c.header = header;
-    c.hint = hint;
-    c.kind = kind;
-    c.attribute = attribute;
-    c.width = width;
-    c.items = std::move(items);
-    return c;
-}
 
 GridSchema make_net() {
     GridSchema g;
@@ -33,11 +20,11 @@ GridSchema make_net() {
     g.key_column = kNetID;
     g.trim_key = false;
     g.columns = {
-        column(3814, app::kNoText, CellKind::RowNumber, "", 40),
-        column(3815, 3819, CellKind::Text, "ID", 80),
-        column(3816, 3820, CellKind::Text, "NB_IN", 100),
-        column(3817, 3821, CellKind::Text, "NB_OUT", 100),
-        column(3818, 3822, CellKind::Text, "Mnemonic", 250),
+        Column(3814, app::kNoText, CellKind::RowNumber, "", "", 40),
+        Column(3815, 3819, CellKind::Text, "ID", "", 80),
+        Column(3816, 3820, CellKind::Text, "NB_IN", "", 100),
+        Column(3817, 3821, CellKind::Text, "NB_OUT", "", 100),
+        Column(3818, 3822, CellKind::Text, "Mnemonic", "", 250),
     };
     return g;
 }
@@ -49,10 +36,10 @@ GridSchema make_bytes(std::string_view name, int first_header) {
     g.key_column = kByteOffset;
     g.row_number_offset = -1;
     g.columns = {
-        column(first_header, app::kNoText, CellKind::RowNumber, "", 50),
-        column(first_header + 1, 3918, CellKind::DropDown, "Offset", 80,
+        Column(first_header, app::kNoText, CellKind::RowNumber, "", "", 50),
+        Column(first_header + 1, 3918, CellKind::DropDown, "Offset", "", 80,
                Number_Items(kArrayBytes, kNone)),
-        column(first_header + 2, 3919, CellKind::Text, "Mnemonic", 250),
+        Column(first_header + 2, 3919, CellKind::Text, "Mnemonic", "", 250),
     };
     return g;
 }

@@ -8,22 +8,9 @@
 namespace core::rules::dmx {
 
 using app::CellKind;
-using app::ColumnSchema;
 using app::GridSchema;
 
 namespace {
-
-ColumnSchema column(int header, int hint, CellKind kind, std::string_view attribute,
-                    std::string_view missing, int width) {
-    ColumnSchema c;
-    c.header = header;
-    c.hint = hint;
-    c.kind = kind;
-    c.attribute = attribute;
-    c.missing = missing;
-    c.width = width;
-    return c;
-}
 
 GridSchema make_grid() {
     GridSchema g;
@@ -32,9 +19,9 @@ GridSchema make_grid() {
     g.rows = kDefaultChannels + 1;
     g.key_column = kDefaultValue;
     g.columns = {
-        column(4006, app::kNoText, CellKind::RowNumber, "", "", 60),
-        column(4007, 4009, CellKind::Text, "Default_Value", "0", 100),
-        column(4008, 4010, CellKind::Text, "Mnemonic", "", 300),
+        rules::Column(4006, app::kNoText, CellKind::RowNumber, "", "", 60),
+        rules::Column(4007, 4009, CellKind::Text, "Default_Value", "0", 100),
+        rules::Column(4008, 4010, CellKind::Text, "Mnemonic", "", 300),
     };
     return g;
 }

@@ -101,6 +101,38 @@ std::optional<CheckFailure> Check_Ranges(const app::RuleTable& table, int grid, 
     return std::nullopt;
 }
 
+app::ColumnSchema Column(int header, int hint, app::CellKind kind, std::string_view attribute,
+                         std::string_view missing, int width, std::vector<std::string> items) {
+    app::ColumnSchema c;
+    c.header = header;
+    c.hint = hint;
+    c.kind = kind;
+    c.attribute = attribute;
+    c.missing = missing;
+    c.width = width;
+    c.items = std::move(items);
+    return c;
+}
+
+app::GridSchema Numbered_Grid(std::string_view name, std::string_view section, int rows,
+                              int key_column, bool trim_key, int header, int hint,
+                              const std::vector<ColumnSpec>& columns) {
+    app::GridSchema g;
+    g.name = name;
+    g.section = section;
+    g.rows = rows;
+    g.key_column = key_column;
+    g.trim_key = trim_key;
+    g.columns.push_back(Column(header, app::kNoText, app::CellKind::RowNumber, "", "", 40));
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const int n = static_cast<int>(i);
+        const auto& c = columns[i];
+        g.columns.push_back(
+            Column(header + 1 + n, hint + n, c.kind, c.attribute, c.missing, c.width, c.items));
+    }
+    return g;
+}
+
 std::vector<std::string> Number_Items(int count, std::string_view first) {
     std::vector<std::string> items;
     items.reserve(static_cast<std::size_t>(count) + 1);

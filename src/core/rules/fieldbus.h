@@ -101,6 +101,25 @@ bool In_Range(const app::RuleTable& table, int column, int row, int low, int hig
 std::optional<CheckFailure> Check_Ranges(const app::RuleTable& table, int grid, int row,
                                          std::span<const Range> ranges, const FailureText& fail);
 
+// One column of a member's grid.
+app::ColumnSchema Column(int header, int hint, app::CellKind kind, std::string_view attribute,
+                         std::string_view missing, int width, std::vector<std::string> items = {});
+
+// A data column of a grid whose header and hint numbers run on in column order.
+struct ColumnSpec {
+    std::string_view attribute;
+    app::CellKind kind = app::CellKind::Text;
+    std::string_view missing = {};
+    int width = 80;
+    std::vector<std::string> items = {};
+};
+
+// Column 0 numbers the rows; data column i (from 1) has header `header` + i and hint
+// `hint` + i - 1.
+app::GridSchema Numbered_Grid(std::string_view name, std::string_view section, int rows,
+                              int key_column, bool trim_key, int header, int hint,
+                              const std::vector<ColumnSpec>& columns);
+
 // Drop-down items "0" .. "count-1", optionally after a first item such as "None".
 std::vector<std::string> Number_Items(int count, std::string_view first = {});
 

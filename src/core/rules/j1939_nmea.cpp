@@ -8,42 +8,16 @@
 namespace core::rules::j1939_nmea {
 
 using app::CellKind;
-using app::ColumnSchema;
 using app::GridSchema;
 
 namespace {
 
-struct Col {
-    std::string_view attribute;
-    CellKind kind = CellKind::Text;
-    std::string_view missing = {};
-    int width = 80;
-    std::vector<std::string> items = {};
-};
+using Col = ColumnSpec;
 
-GridSchema grid(std::string_view name, int rows, int header, int hint,
+// The key of every J1939 and NMEA 2000 grid is its PGN, untrimmed.
+GridSchema grid(std::string_view name, int rows, int pgn_column, int header, int hint,
                 const std::vector<Col>& cols) {
-    GridSchema g;
-    g.name = name;
-    g.rows = rows;
-    g.trim_key = false;
-    ColumnSchema n;
-    n.header = header;
-    n.kind = CellKind::RowNumber;
-    n.width = 40;
-    g.columns.push_back(n);
-    for (std::size_t i = 0; i < cols.size(); ++i) {
-        ColumnSchema c;
-        c.header = header + 1 + static_cast<int>(i);
-        c.hint = hint + static_cast<int>(i);
-        c.kind = cols[i].kind;
-        c.attribute = cols[i].attribute;
-        c.missing = cols[i].missing;
-        c.width = cols[i].width;
-        c.items = cols[i].items;
-        g.columns.push_back(c);
-    }
-    return g;
+    return Numbered_Grid(name, {}, rows, pgn_column, false, header, hint, cols);
 }
 
 Col flag(std::string_view attribute) {
@@ -126,6 +100,56 @@ std::optional<CheckFailure> add_bytes(int& total, int bytes, int budget, int tex
     return std::nullopt;
 }
 
+// What sets the two receive windows' checks apart.
+struct Receive {
+    int prefix;
+    int data_page_col;  // -1: none
+    int data_page_text;
+    int pgn_col, pgn_high, pgn_text;
+    int sa_col, sa_text;
+    const Framing& framing;
+    int budget, budget_text;
+    int request_col;  // -1: no requests
+    int time_col, time_text;
+};
+
+const Receive kReceiveJ1939{4335, kRjDataPage,  4336,    kRjPGN, 65535,
+                            4337, kRjSA,        4338,    kJ1939, kReceiveJ1939Bytes,
+                            4345, kRjOnRequest, kRjTime, 4346};
+const Receive kReceiveNMEA{4631, -1, 0, kRnPGN, 131071, 4632, kRnSA, 4633, kNMEA, kReceiveNMEABytes,
+                           4642, -1, 0, 0};
+
+// Order: Data Page, PGN, Source Address, framing, running total, request time.
+std::optional<CheckFailure> check_receive(const MemberRules& rules, const Receive& v,
+                                          const lang::TextTable& texts) {
+    const FailureText fail(texts, v.prefix);
+    const auto& t = rules.Table(0);
+    const int n = t.Rule_Count();
+    int total = 0;
+    for (int r = 1; r <= n; ++r) {
+        if (v.data_page_col >= 0 && blank(t, v.data_page_col, r)) {
+            return fail.Row(0, r, v.data_page_col, v.data_page_text);
+        }
+        const Range ranges[] = {{v.pgn_col, 0, v.pgn_high, v.pgn_text},
+                                {v.sa_col, 0, 239, v.sa_text}};
+        if (auto f = Check_Ranges(t, 0, r, ranges, fail)) {
+            return f;
+        }
+        int bytes = 0;
+        if (auto f = check_framing(t, r, v.framing, fail, bytes)) {
+            return f;
+        }
+        if (auto f = add_bytes(total, bytes, v.budget, v.budget_text, r, v.framing.n_col, fail)) {
+            return f;
+        }
+        if (v.request_col >= 0 && t.Checked(v.request_col, r) &&
+            !In_Range(t, v.time_col, r, 2, 10000000)) {
+            return fail.Row(0, r, v.time_col, v.time_text);
+        }
+    }
+    return std::nullopt;
+}
+
 struct Transmit {
     int prefix;
     int priority_text;
@@ -199,7 +223,7 @@ std::string upper(std::string_view text) {
 }  // namespace
 
 const MemberSchema& Receive_J1939_Member() {
-    static const GridSchema g = grid("ACG_ReceiveJ1939", 513, 4314, 4325,
+    static const GridSchema g = grid("ACG_ReceiveJ1939", 513, kRjPGN, 4314, 4325,
                                      {{"DP", CellKind::DropDown, "", 80, kDataPages},
                                       {"PGN"},
                                       {"SA", CellKind::Text, "", 110},
@@ -216,61 +240,49 @@ const MemberSchema& Receive_J1939_Member() {
 }
 
 const MemberSchema& Receive_NMEA_Member() {
-    static const GridSchema g = [] {
-        auto s = grid("ACG_ReceiveNMEA", 63, 4614, 4623,
-                      {{"PGN"},
-                       {"SA", CellKind::Text, "", 110},
-                       flag("TP"),
-                       flag("FP"),
-                       {"TP_Start"},
-                       {"TP_NByte"},
-                       flag("Delete"),
-                       {"Mnemonic", CellKind::Text, "", 200}});
-        s.key_column = kRnPGN;
-        return s;
-    }();
+    static const GridSchema g = grid("ACG_ReceiveNMEA", 63, kRnPGN, 4614, 4623,
+                                     {{"PGN"},
+                                      {"SA", CellKind::Text, "", 110},
+                                      flag("TP"),
+                                      flag("FP"),
+                                      {"TP_Start"},
+                                      {"TP_NByte"},
+                                      flag("Delete"),
+                                      {"Mnemonic", CellKind::Text, "", 200}});
     static const MemberSchema member{
         "TFReceiveNMEA", kReceiveNMEAFile, {"Receive_NMEA_2000", "1.000"}, {&g}, ""};
     return member;
 }
 
 const MemberSchema& Transmit_J1939_Member() {
-    static const GridSchema g = [] {
-        auto s = grid("ACG_TransmitJ1939", 513, 4414, 4425,
-                      {{"Priority"},
-                       {"DP", CellKind::DropDown, "", 80, kDataPages},
-                       {"PGN"},
-                       {"SA", CellKind::Text, "", 110},
-                       {"TP_NByte", CellKind::Text, "8"},
-                       flag("On_Request"),
-                       flag("On_Data_Change"),
-                       flag("On_Timer"),
-                       {"SendTimer"},
-                       {"Mnemonic", CellKind::Text, "", 200}});
-        s.key_column = kTjPGN;
-        return s;
-    }();
+    static const GridSchema g = grid("ACG_TransmitJ1939", 513, kTjPGN, 4414, 4425,
+                                     {{"Priority"},
+                                      {"DP", CellKind::DropDown, "", 80, kDataPages},
+                                      {"PGN"},
+                                      {"SA", CellKind::Text, "", 110},
+                                      {"TP_NByte", CellKind::Text, "8"},
+                                      flag("On_Request"),
+                                      flag("On_Data_Change"),
+                                      flag("On_Timer"),
+                                      {"SendTimer"},
+                                      {"Mnemonic", CellKind::Text, "", 200}});
     static const MemberSchema member{
         "TFTransmitJ1939", kTransmitJ1939File, {"Transmit_J1939", "1.000"}, {&g}, ""};
     return member;
 }
 
 const MemberSchema& Transmit_NMEA_Member() {
-    static const GridSchema g = [] {
-        auto s = grid("ACG_TransmitNMEA", 63, 4714, 4725,
-                      {{"Priority"},
-                       {"PGN"},
-                       {"SA", CellKind::Text, "", 110},
-                       flag("FP"),
-                       {"TP_NByte"},
-                       flag("On_Request"),
-                       flag("On_Data_Change"),
-                       flag("On_Timer"),
-                       {"SendTimer"},
-                       {"Mnemonic", CellKind::Text, "", 200}});
-        s.key_column = kTnPGN;
-        return s;
-    }();
+    static const GridSchema g = grid("ACG_TransmitNMEA", 63, kTnPGN, 4714, 4725,
+                                     {{"Priority"},
+                                      {"PGN"},
+                                      {"SA", CellKind::Text, "", 110},
+                                      flag("FP"),
+                                      {"TP_NByte"},
+                                      flag("On_Request"),
+                                      flag("On_Data_Change"),
+                                      flag("On_Timer"),
+                                      {"SendTimer"},
+                                      {"Mnemonic", CellKind::Text, "", 200}});
     // Both NMEA 2000 files have the receive file's root name.
     static const MemberSchema member{
         "TFTransmitNMEA", kTransmitNMEAFile, {"Receive_NMEA_2000", "1.000"}, {&g}, ""};
@@ -298,52 +310,12 @@ app::RuleLoadReport Load_Transmit_J1939(MemberRules& rules, const std::filesyste
 
 std::optional<CheckFailure> Check_Receive_J1939(const MemberRules& rules,
                                                 const lang::TextTable& texts) {
-    const FailureText fail(texts, 4335);
-    const auto& t = rules.Table(0);
-    const int n = t.Rule_Count();
-    int total = 0;
-    for (int r = 1; r <= n; ++r) {
-        if (blank(t, kRjDataPage, r)) {
-            return fail.Row(0, r, kRjDataPage, 4336);
-        }
-        const Range ranges[] = {{kRjPGN, 0, 65535, 4337}, {kRjSA, 0, 239, 4338}};
-        if (auto f = Check_Ranges(t, 0, r, ranges, fail)) {
-            return f;
-        }
-        int bytes = 0;
-        if (auto f = check_framing(t, r, kJ1939, fail, bytes)) {
-            return f;
-        }
-        if (auto f = add_bytes(total, bytes, kReceiveJ1939Bytes, 4345, r, kRjNByte, fail)) {
-            return f;
-        }
-        if (t.Checked(kRjOnRequest, r) && !In_Range(t, kRjTime, r, 2, 10000000)) {
-            return fail.Row(0, r, kRjTime, 4346);
-        }
-    }
-    return std::nullopt;
+    return check_receive(rules, kReceiveJ1939, texts);
 }
 
 std::optional<CheckFailure> Check_Receive_NMEA(const MemberRules& rules,
                                                const lang::TextTable& texts) {
-    const FailureText fail(texts, 4631);
-    const auto& t = rules.Table(0);
-    const int n = t.Rule_Count();
-    int total = 0;
-    for (int r = 1; r <= n; ++r) {
-        const Range ranges[] = {{kRnPGN, 0, 131071, 4632}, {kRnSA, 0, 239, 4633}};
-        if (auto f = Check_Ranges(t, 0, r, ranges, fail)) {
-            return f;
-        }
-        int bytes = 0;
-        if (auto f = check_framing(t, r, kNMEA, fail, bytes)) {
-            return f;
-        }
-        if (auto f = add_bytes(total, bytes, kReceiveNMEABytes, 4642, r, kRnNByte, fail)) {
-            return f;
-        }
-    }
-    return std::nullopt;
+    return check_receive(rules, kReceiveNMEA, texts);
 }
 
 std::optional<CheckFailure> Check_Transmit_J1939(const MemberRules& rules,
