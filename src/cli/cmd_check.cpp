@@ -79,30 +79,25 @@ int Check(std::span<const std::string_view> args, Io io) {
         return kExitFailed;
     }
     bool failed = false;
-    auto report = [&](std::string_view file, const std::string& message, const std::string& where) {
-        failed = true;
-        io.out << file << ": " << message;
-        if (!where.empty()) {
-            io.out << " [" << where << ']';
+    // The shell's own files, then the field-bus rule files: the same shape, one line per
+    // failing file.
+    auto run_all = [&](const auto& checks) {
+        for (const auto& check : checks) {
+            if (!fs::exists(project_dir / check.file, ec)) {
+                continue;
+            }
+            if (const auto failure = check.run(project_dir, texts)) {
+                failed = true;
+                io.out << check.file << ": " << failure->message;
+                if (!failure->where.empty()) {
+                    io.out << " [" << failure->where << ']';
+                }
+                io.out << '\n';
+            }
         }
-        io.out << '\n';
     };
-    for (const auto& check : kFileChecks) {
-        if (!fs::exists(project_dir / check.file, ec)) {
-            continue;
-        }
-        if (const auto failure = check.run(project_dir, texts)) {
-            report(check.file, failure->message, failure->where);
-        }
-    }
-    for (const auto& check : core::rules::Fieldbus_File_Checks()) {
-        if (!fs::exists(project_dir / check.file, ec)) {
-            continue;
-        }
-        if (const auto failure = check.run(project_dir, texts)) {
-            report(check.file, failure->message, failure->where);
-        }
-    }
+    run_all(kFileChecks);
+    run_all(core::rules::Fieldbus_File_Checks());
     if (!io.out.good()) {
         return kExitFailed;
     }
