@@ -67,6 +67,15 @@ private slots:
         QCOMPARE(pdo->Grid(0)->objectName(), QStringLiteral("sga"));
         QCOMPARE(pdo->Grid(1)->model()->headerData(12, Qt::Horizontal).toString(),
                  QStringLiteral("On Change"));
+
+        // Insert Row in a grid without an Enable column leaves column 1 empty.
+        pdo->show();
+        Fixture::set(pdo->Grid(0), 1, 1, QStringLiteral("385"));
+        pdo->Grid(0)->Set_Current_Cell(1, 1);
+        f.app.child<QPushButton>(pdo, "Btn_InsRow")->click();
+        QCOMPARE(Fixture::cell(pdo->Grid(0), 1, 1), QString());
+        QCOMPARE(Fixture::cell(pdo->Grid(0), 1, 2), QStringLiteral("385"));
+        pdo->hide();
     }
 
     void canTransmitTimeDefaultFollowsOnTimer() {

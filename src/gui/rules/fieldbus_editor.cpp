@@ -4,6 +4,7 @@
 #include <QTabWidget>
 
 #include "app/rule_file.h"
+#include "common/rule_grid.h"
 #include "rules/can.h"
 #include "rules/canopen.h"
 #include "rules/devicenet.h"
@@ -49,6 +50,17 @@ FieldbusEditor::FieldbusEditor(AppContext& ctx, const Member& member, QWidget* p
     }
     Add_Grids(std::move(grids));
     Pages()->setTabBarAutoHide(true);
+    // The shared Insert Row enables the new row by writing "Y" into column 1; where column 1
+    // is a data cell (no Enable column) the new row must stay empty.
+    if (member.schema.reset_column_1.empty()) {
+        if (auto* insert = findChild<QPushButton*>(QStringLiteral("Btn_InsRow"))) {
+            connect(insert, &QPushButton::clicked, this, [this] {
+                RuleGrid* view = Grid(Active_Grid());
+                view->Table().Set_Cell(1, view->Current_Row(), {});
+                view->Model()->Reload();
+            });
+        }
+    }
     Set_Lang();
 }
 
