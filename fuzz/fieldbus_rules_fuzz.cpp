@@ -1,7 +1,7 @@
-// Rule files of the field-bus editors are project files that users copy between projects and
-// edit by hand: any bytes must load and check without harm. The first byte picks the file; the
-// rest is its content, written also as DNETM_Net.xml so the offset window's slaves (and their
-// byte counts) come from the same bytes.
+// Rule files of the editors (the field-bus members above all) are project files that users copy
+// between projects and edit by hand: any bytes must load and check without harm. The first byte
+// picks the file; the rest is its content, written also as DNETM_Net.xml so the offset window's
+// slaves (and their byte counts) come from the same bytes.
 #include <unistd.h>
 
 #include <cstddef>
@@ -11,7 +11,7 @@
 #include <string>
 
 #include "lang/text_table.h"
-#include "rules/fieldbus_files.h"
+#include "rules/file_checks.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) {
         return 0;
     }
-    const auto checks = core::rules::Fieldbus_File_Checks();
+    const auto checks = core::rules::Rule_File_Checks();
     const auto& check = checks[data[0] % checks.size()];
     const auto& dir = project_dir();
     write(dir / check.file, data + 1, size - 1);

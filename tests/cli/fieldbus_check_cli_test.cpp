@@ -57,17 +57,16 @@ TEST(CliCheck, FieldbusRuleFilesAreCheckedAsTheirWindowsLoadThem) {
                      "</SDO_Server_CANopen>");
     r = test::Run_Cli("check " + quoted(dir.path()));
     EXPECT_EQ(r.status, 1);
+    // In the order of the project file set; a list directly under the root is not named.
     EXPECT_EQ(r.out,
               "CAN_Send_Frames.xml: Error row 1!! Time must be between 0 and 100000000 "
-              "milliseconds [ACG_TransmitCAN]\n"
+              "milliseconds\n"
               "SDO_Server_CANopen.xml: Error row 1!! [SDO in Write] Index must be between 0x2000 "
               "and 0x5FFF [SDO_Write]\n"
               "DNETM_DefOff.xml: Error in ByteOUT! The same byte of LoRaWAN is used in two bytes "
               "DeviceNet. ( First ID = 1 Byte = 0, Second ID = 2 Byte = 0) [ByteOUT]\n"
-              "DMX_Default_Values.xml: Error row 3!! Default Value must be between 0 and 255 "
-              "[ACG_DMX]\n"
-              "J1939_Send_Frames.xml: Error!! Too many bytes of data, the max number is 512 "
-              "[ACG_TransmitJ1939]\n");
+              "J1939_Send_Frames.xml: Error!! Too many bytes of data, the max number is 512\n"
+              "DMX_Default_Values.xml: Error row 3!! Default Value must be between 0 and 255\n");
 }
 
 }  // namespace

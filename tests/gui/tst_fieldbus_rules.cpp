@@ -4,10 +4,10 @@
 #include <QtTest>
 #include <filesystem>
 
-#include "common/rule_grid.h"
 #include "rules/can.h"
 #include "rules/devicenet_offset.h"
-#include "rules/fieldbus_editor.h"
+#include "rules/fieldbus_editors.h"
+#include "rules/rule_grid.h"
 #include "started_app.h"
 #include "support/temp_dir.h"
 

@@ -1,10 +1,11 @@
 #pragma once
 
-#include <filesystem>
 #include <optional>
 #include <string_view>
 
+#include "lang/text_table.h"
 #include "rules/fieldbus.h"
+#include "rules/rule_check.h"
 
 // The CAN frame editors: receive rules store chosen bytes of a CAN frame in the input array,
 // transmit rules build a frame from chosen bytes of the output array.
@@ -47,14 +48,10 @@ enum TransmitColumn {
 const MemberSchema& Receive_Member();
 const MemberSchema& Transmit_Member();
 
-// Loads a file into freshly reset rules. The transmit Time cell of a row without the
-// attribute is "0" when its OnTimer is "Y", else empty.
-app::RuleLoadReport Load_Receive(MemberRules& rules, const std::filesystem::path& file);
-app::RuleLoadReport Load_Transmit(MemberRules& rules, const std::filesystem::path& file);
-
 // The checks behind OK: enabled rules only, CobID, Dimension, TimeOut or Time, then the bytes
-// up to the Dimension.
-std::optional<CheckFailure> Check_Receive(const MemberRules& rules, const lang::TextTable& texts);
-std::optional<CheckFailure> Check_Transmit(const MemberRules& rules, const lang::TextTable& texts);
+// up to the Dimension. (A transmit rule without a Time attribute loads "0" when its OnTimer
+// is "Y", else an empty Time.)
+std::optional<RuleFailure> Check_Receive(const MemberRules& rules, const lang::TextTable& texts);
+std::optional<RuleFailure> Check_Transmit(const MemberRules& rules, const lang::TextTable& texts);
 
 }  // namespace core::rules::can

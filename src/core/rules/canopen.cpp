@@ -4,9 +4,6 @@
 
 namespace core::rules::canopen {
 
-using app::CellKind;
-using app::GridSchema;
-
 namespace {
 
 constexpr std::array<std::string_view, 8> kAddress = {"Address_B1", "Address_B2", "Address_B3",
@@ -15,6 +12,7 @@ constexpr std::array<std::string_view, 8> kAddress = {"Address_B1", "Address_B2"
 
 using Col = ColumnSpec;
 
+// Every CANopen grid is keyed by its column 1.
 GridSchema grid(std::string_view name, std::string_view section, int rows, int header, int hint,
                 const std::vector<Col>& cols) {
     return Numbered_Grid(name, section, rows, 1, true, header, hint, cols);
@@ -36,26 +34,23 @@ std::vector<Col> concat(std::vector<Col> a, const std::vector<Col>& b) {
 const Col kMnemonic{"Mnemonic", CellKind::Text, {}, 200};
 const Col kOnChange{"On_Change", CellKind::CheckBox, {}, 80};
 
-// Address bytes 1 .. count of a rule: positions in an array of kNByte bytes.
-std::optional<CheckFailure> check_addresses(const app::RuleTable& t, int grid, int row,
-                                            int first_col, int count, int first_text,
-                                            const FailureText& fail) {
+// Address byte k (from 0) at `first_col` + k, a position of an array of kNByte bytes, checked
+// while `used` says the rule has that byte.
+void add_addresses(std::vector<RuleCheck>& checks, int first_col, int first_text, int count,
+                   const std::function<int(const RowContext&)>& used) {
     for (int k = 0; k < count; ++k) {
-        if (!In_Range(t, first_col + k, row, 0, kNByte - 1)) {
-            return fail.Row(grid, row, first_col + k, first_text + k, std::to_string(kNByte - 1));
-        }
+        checks.push_back(
+            Only_If(Int_Range(first_col + k, 0, kNByte - 1, first_text + k, kPlusLimit),
+                    [k, used](const RowContext& ctx) { return used(ctx) > k; }));
     }
-    return std::nullopt;
 }
 
 // Address bytes an SDO object of 1, 2 or 4 bytes uses.
-int sdo_bytes(int nbyte) {
-    return nbyte == 4 ? 4 : nbyte == 2 ? 2 : 1;
-}
-
-bool sdo_size(const app::RuleTable& t, int col, int row) {
-    const int v = Cell_Int(t, col, row);
-    return v == 1 || v == 2 || v == 4;
+std::function<int(const RowContext&)> sdo_bytes(int nbyte_col) {
+    return [nbyte_col](const RowContext& ctx) {
+        const int n = ctx.Int(nbyte_col);
+        return n == 4 ? 4 : n == 2 ? 2 : 1;
+    };
 }
 
 }  // namespace
@@ -69,34 +64,23 @@ const MemberSchema& PDO_Member() {
              concat(concat({{"COB-ID"}, {"Dimension"}}, addresses(8)),
                     {{"Send_Time", CellKind::Text, {}, 80}, kOnChange, kMnemonic}));
     static const MemberSchema member{
-        "TFSet_PDO_Access", kPDOFile, {"PDO_CANopen", "1.000"}, {&receive, &transmit}, ""};
+        "TFSet_PDO_Access", kPDOFile, {"PDO_CANopen", "1.000"}, {&receive, &transmit}};
     return member;
 }
 
-std::optional<CheckFailure> Check_PDO(const MemberRules& rules, const lang::TextTable& texts) {
-    const FailureText fail(texts, 3568);
+std::optional<RuleFailure> Check_PDO(const MemberRules& rules, const lang::TextTable& texts) {
     // Receive texts 3569.., transmit 3580..: COB-ID, Dimension, eight addresses, the time.
-    constexpr int kFirstText[2] = {3569, 3580};
-    constexpr int kTimeHigh[2] = {65535, 100000000};
+    std::vector<GridChecks> grids;
     for (int g = 0; g < 2; ++g) {
-        const auto& t = rules.Table(g);
-        const int base = kFirstText[g];
-        const int n = t.Rule_Count();
-        for (int r = 1; r <= n; ++r) {
-            const Range head[] = {{kPdoCobID, 0, 2047, base}, {kPdoDimension, 1, 8, base + 1}};
-            if (auto f = Check_Ranges(t, g, r, head, fail)) {
-                return f;
-            }
-            const int dimension = Cell_Int(t, kPdoDimension, r);
-            if (auto f = check_addresses(t, g, r, kPdoAddB1, dimension, base + 2, fail)) {
-                return f;
-            }
-            if (!In_Range(t, kPdoTime, r, 0, kTimeHigh[g])) {
-                return fail.Row(g, r, kPdoTime, base + 10);
-            }
-        }
+        const int base = g == 0 ? 3569 : 3580;
+        std::vector<RuleCheck> checks = {Int_Range(kPdoCobID, 0, 2047, base),
+                                         Int_Range(kPdoDimension, 1, 8, base + 1)};
+        add_addresses(checks, kPdoAddB1, base + 2, 8,
+                      [](const RowContext& ctx) { return ctx.Int(kPdoDimension); });
+        checks.push_back(Int_Range(kPdoTime, 0, g == 0 ? 65535 : 100000000, base + 10));
+        grids.push_back({&rules.Table(g), 3568, std::move(checks)});
     }
-    return std::nullopt;
+    return Run_Checks(grids, texts);
 }
 
 const MemberSchema& SDO_Client_Member() {
@@ -110,41 +94,27 @@ const MemberSchema& SDO_Client_Member() {
     static const MemberSchema member{"TFSet_SDO_Client_Access",
                                      kSDOClientFile,
                                      {"SDO_Client_CANopen", "1.000"},
-                                     {&read, &write},
-                                     ""};
+                                     {&read, &write}};
     return member;
 }
 
-std::optional<CheckFailure> Check_SDO_Client(const MemberRules& rules,
-                                             const lang::TextTable& texts) {
-    const FailureText fail(texts, 3660);
-    constexpr int kFirstText[2] = {3661, 3670};
-    constexpr int kPollLow[2] = {1, 0};
-    constexpr int kFirstAddress[2] = {kCliPollTime + 1, kCliPollTime + 2};
+std::optional<RuleFailure> Check_SDO_Client(const MemberRules& rules,
+                                            const lang::TextTable& texts) {
+    std::vector<GridChecks> grids;
     for (int g = 0; g < 2; ++g) {
-        const auto& t = rules.Table(g);
-        const int base = kFirstText[g];
-        const int n = t.Rule_Count();
-        for (int r = 1; r <= n; ++r) {
-            const Range head[] = {{kCliDevice, 1, 127, base},
-                                  {kCliIndex, 4096, 65535, base + 1},
-                                  {kCliSubIndex, 0, 255, base + 2}};
-            if (auto f = Check_Ranges(t, g, r, head, fail)) {
-                return f;
-            }
-            if (!sdo_size(t, kCliNByte, r)) {
-                return fail.Row(g, r, kCliNByte, base + 3);
-            }
-            if (!In_Range(t, kCliPollTime, r, kPollLow[g], 100000000)) {
-                return fail.Row(g, r, kCliPollTime, base + 4);
-            }
-            if (auto f = check_addresses(t, g, r, kFirstAddress[g],
-                                         sdo_bytes(Cell_Int(t, kCliNByte, r)), base + 5, fail)) {
-                return f;
-            }
-        }
+        const int base = g == 0 ? 3661 : 3670;
+        std::vector<RuleCheck> checks = {
+            Int_Range(kCliDevice, 1, 127, base),
+            Int_Range(kCliIndex, 4096, 65535, base + 1),
+            Int_Range(kCliSubIndex, 0, 255, base + 2),
+            One_Of(kCliNByte, {1, 2, 4}, base + 3),
+            Int_Range(kCliPollTime, g == 0 ? 1 : 0, 100000000, base + 4),
+        };
+        // The write grid has On Change before the addresses.
+        add_addresses(checks, kCliPollTime + 1 + g, base + 5, 4, sdo_bytes(kCliNByte));
+        grids.push_back({&rules.Table(g), 3660, std::move(checks)});
     }
-    return std::nullopt;
+    return Run_Checks(grids, texts);
 }
 
 const MemberSchema& SDO_Server_Member() {
@@ -155,34 +125,24 @@ const MemberSchema& SDO_Server_Member() {
     static const MemberSchema member{"TFSet_SDO_Server_Access",
                                      kSDOServerFile,
                                      {"SDO_Server_CANopen", "1.000"},
-                                     {&read, &write},
-                                     ""};
+                                     {&read, &write}};
     return member;
 }
 
-std::optional<CheckFailure> Check_SDO_Server(const MemberRules& rules,
-                                             const lang::TextTable& texts) {
-    const FailureText fail(texts, 3750);
-    constexpr int kFirstText[2] = {3751, 3758};
+std::optional<RuleFailure> Check_SDO_Server(const MemberRules& rules,
+                                            const lang::TextTable& texts) {
+    std::vector<GridChecks> grids;
     for (int g = 0; g < 2; ++g) {
-        const auto& t = rules.Table(g);
-        const int base = kFirstText[g];
-        const int n = t.Rule_Count();
-        for (int r = 1; r <= n; ++r) {
-            const Range head[] = {{kSrvIndex, 8192, 24575, base}, {kSrvSubIndex, 0, 255, base + 1}};
-            if (auto f = Check_Ranges(t, g, r, head, fail)) {
-                return f;
-            }
-            if (!sdo_size(t, kSrvNByte, r)) {
-                return fail.Row(g, r, kSrvNByte, base + 2);
-            }
-            if (auto f = check_addresses(t, g, r, kSrvAddB1, sdo_bytes(Cell_Int(t, kSrvNByte, r)),
-                                         base + 3, fail)) {
-                return f;
-            }
-        }
+        const int base = g == 0 ? 3751 : 3758;
+        std::vector<RuleCheck> checks = {
+            Int_Range(kSrvIndex, 8192, 24575, base),
+            Int_Range(kSrvSubIndex, 0, 255, base + 1),
+            One_Of(kSrvNByte, {1, 2, 4}, base + 2),
+        };
+        add_addresses(checks, kSrvAddB1, base + 3, 4, sdo_bytes(kSrvNByte));
+        grids.push_back({&rules.Table(g), 3750, std::move(checks)});
     }
-    return std::nullopt;
+    return Run_Checks(grids, texts);
 }
 
 }  // namespace core::rules::canopen

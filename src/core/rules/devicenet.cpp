@@ -8,10 +8,10 @@
 
 namespace core::rules::devicenet {
 
-using app::CellKind;
-using app::GridSchema;
-
 namespace {
+
+constexpr std::string_view kGroup = "Nodo_DNET";
+constexpr RuleFileSchema kOffsetFileSchema{"Define_Offset", "1.000"};
 
 GridSchema make_net() {
     GridSchema g;
@@ -19,28 +19,33 @@ GridSchema make_net() {
     g.rows = 65;
     g.key_column = kNetID;
     g.trim_key = false;
+    g.enable_column = kNoColumn;
     g.columns = {
-        Column(3814, app::kNoText, CellKind::RowNumber, "", "", 40),
-        Column(3815, 3819, CellKind::Text, "ID", "", 80),
-        Column(3816, 3820, CellKind::Text, "NB_IN", "", 100),
-        Column(3817, 3821, CellKind::Text, "NB_OUT", "", 100),
-        Column(3818, 3822, CellKind::Text, "Mnemonic", "", 250),
+        Make_Column(3814, kNoText, CellKind::RowNumber, "", "", 40),
+        Make_Column(3815, 3819, CellKind::Text, "ID", "", 80),
+        Make_Column(3816, 3820, CellKind::Text, "NB_IN", "", 100),
+        Make_Column(3817, 3821, CellKind::Text, "NB_OUT", "", 100),
+        Make_Column(3818, 3822, CellKind::Text, "Mnemonic", "", 250),
     };
     return g;
 }
 
-GridSchema make_bytes(std::string_view name, int first_header) {
+// One row per byte of the slave, every row saved.
+GridSchema make_bytes(std::string_view name, std::string_view section, int first_header) {
     GridSchema g;
     g.name = name;
+    g.section = section;
     g.rows = 1;
-    g.key_column = kByteOffset;
+    g.key_column = kNoColumn;
+    g.enable_column = kNoColumn;
     g.row_number_offset = -1;
     g.columns = {
-        Column(first_header, app::kNoText, CellKind::RowNumber, "", "", 50),
-        Column(first_header + 1, 3918, CellKind::DropDown, "Offset", "", 80,
-               Number_Items(kArrayBytes, kNone)),
-        Column(first_header + 2, 3919, CellKind::Text, "Mnemonic", "", 250),
+        Make_Column(first_header, kNoText, CellKind::RowNumber, "", "", 50),
+        Make_Column(first_header + 1, 3918, CellKind::DropDown, "Offset", kNone, 80,
+                    Number_Items(kArrayBytes, kNone)),
+        Make_Column(first_header + 2, 3919, CellKind::Text, "Mnemonic", "", 250),
     };
+    g.columns[kByteOffset].reset = kNone;
     return g;
 }
 
@@ -49,53 +54,33 @@ int byte_count(std::string_view text) {
     return n >= 0 && n <= 65535 ? n : 0;
 }
 
-void load_bytes(pugi::xml_node list, std::vector<std::string>& offsets,
-                std::vector<std::string>& mnemonics) {
-    std::size_t j = 0;
-    for (const auto row : list.children()) {
-        if (row.type() != pugi::node_element) {
-            continue;
-        }
-        if (j >= offsets.size()) {
-            break;
-        }
-        offsets[j] = row.attribute("Offset").as_string(std::string(kNone).c_str());
-        mnemonics[j] = row.attribute("Mnemonic").value();
-        ++j;
-    }
-}
-
-void save_bytes(pugi::xml_node parent, const char* name, const std::vector<std::string>& offsets,
-                const std::vector<std::string>& mnemonics) {
-    auto list = parent.append_child(name);
-    for (std::size_t j = 0; j < offsets.size(); ++j) {
-        auto row = list.append_child("row");
-        row.append_attribute("Offset").set_value(offsets[j].c_str());
-        row.append_attribute("Mnemonic").set_value(mnemonics[j].c_str());
-    }
-}
-
 }  // namespace
 
 const MemberSchema& Net_Member() {
-    static const GridSchema grid = make_net();
-    static const MemberSchema member{"TFDNet", kNetFile, {"DNET_Net", "1.000"}, {&grid}, ""};
+    static const GridSchema g = make_net();
+    static const MemberSchema member{"TFDNet", kNetFile, {"DNET_Net", "1.000"}, {&g}};
     return member;
 }
 
-std::optional<CheckFailure> Check_Net(const MemberRules& rules, const lang::TextTable& texts) {
-    const FailureText fail(texts, 3823);
-    const auto& t = rules.Table(0);
-    const int n = t.Rule_Count();
-    for (int r = 1; r <= n; ++r) {
-        const Range ranges[] = {
-            {kNetID, 0, 63, 3824}, {kNetByteIN, 0, 65535, 3825}, {kNetByteOUT, 0, 65535, 3826}};
-        if (auto f = Check_Ranges(t, 0, r, ranges, fail)) {
-            return f;
-        }
-    }
-    return std::nullopt;
+std::optional<RuleFailure> Check_Net(const MemberRules& rules, const lang::TextTable& texts) {
+    return Run_Checks({{&rules.Table(0),
+                        3823,
+                        {Int_Range(kNetID, 0, 63, 3824), Int_Range(kNetByteIN, 0, 65535, 3825),
+                         Int_Range(kNetByteOUT, 0, 65535, 3826)}}},
+                      texts);
 }
+
+const GridSchema& Byte_IN_Schema() {
+    static const GridSchema schema = make_bytes("ACG_ByteIN", "ByteIN", 3912);
+    return schema;
+}
+
+const GridSchema& Byte_OUT_Schema() {
+    static const GridSchema schema = make_bytes("ACG_ByteOUT", "ByteOUT", 3915);
+    return schema;
+}
+
+TSlave_DN::TSlave_DN() : Bytes_IN(Byte_IN_Schema()), Bytes_OUT(Byte_OUT_Schema()) {}
 
 std::vector<TSlave_DN> Load_Slave_DN(const std::filesystem::path& net_file) {
     std::vector<TSlave_DN> slaves;
@@ -116,10 +101,10 @@ std::vector<TSlave_DN> Load_Slave_DN(const std::filesystem::path& net_file) {
         s.Mnemonic = row.attribute("Mnemonic").value();
         s.ByteIN = byte_count(s.NB_IN);
         s.ByteOUT = byte_count(s.NB_OUT);
-        s.SL_ByteIN.assign(static_cast<std::size_t>(s.ByteIN), std::string(kNone));
-        s.SL_ByteIN_M.assign(static_cast<std::size_t>(s.ByteIN), std::string());
-        s.SL_ByteOUT.assign(static_cast<std::size_t>(s.ByteOUT), std::string(kNone));
-        s.SL_ByteOUT_M.assign(static_cast<std::size_t>(s.ByteOUT), std::string());
+        s.Bytes_IN.Set_Rows(s.ByteIN + 1);
+        s.Bytes_OUT.Set_Rows(s.ByteOUT + 1);
+        s.Bytes_IN.Reset();
+        s.Bytes_OUT.Reset();
         slaves.push_back(std::move(s));
     }
     return slaves;
@@ -127,24 +112,12 @@ std::vector<TSlave_DN> Load_Slave_DN(const std::filesystem::path& net_file) {
 
 void Load_Offset_Slave_DN(const std::filesystem::path& offset_file,
                           std::vector<TSlave_DN>& slaves) {
-    std::error_code ec;
-    if (!std::filesystem::exists(offset_file, ec)) {
-        return;
+    std::vector<std::vector<RuleTable*>> items;
+    for (auto& s : slaves) {
+        items.push_back({&s.Bytes_IN, &s.Bytes_OUT});
     }
-    pugi::xml_document doc;
-    xml::Load(doc, offset_file);
-    std::size_t i = 0;
-    for (const auto node : xml::Root(doc).children()) {
-        if (node.type() != pugi::node_element) {
-            continue;
-        }
-        if (i >= slaves.size()) {
-            break;
-        }
-        auto& s = slaves[i++];
-        load_bytes(node.child("ByteIN"), s.SL_ByteIN, s.SL_ByteIN_M);
-        load_bytes(node.child("ByteOUT"), s.SL_ByteOUT, s.SL_ByteOUT_M);
-    }
+    // What the file holds beyond the slaves and their byte counts is left out on purpose.
+    (void)Load_Grouped_Rule_File(offset_file, kGroup, items);
 }
 
 std::optional<OffsetFailure> Check_Data(const std::vector<TSlave_DN>& slaves,
@@ -156,8 +129,9 @@ std::optional<OffsetFailure> Check_Data(const std::vector<TSlave_DN>& slaves,
     std::vector<Claim> claimed(kArrayBytes);  // `Check_Byte_Offset`
     for (std::size_t i = 0; i < slaves.size(); ++i) {
         const auto& s = slaves[i];
-        for (std::size_t j = 0; j < s.SL_ByteOUT.size(); ++j) {
-            const int position = Str_To_Int_Def(Trim(s.SL_ByteOUT[j]));
+        for (int r = 1; r < s.Bytes_OUT.Rows(); ++r) {
+            const int j = r - 1;
+            const int position = Str_To_Int_Def(Trim(s.Bytes_OUT.Cell(kByteOffset, r)));
             // Offsets come from the drop-down; a number outside the array claims nothing
             // rather than a place outside the table.
             if (position < 0 || position >= kArrayBytes) {
@@ -165,66 +139,27 @@ std::optional<OffsetFailure> Check_Data(const std::vector<TSlave_DN>& slaves,
             }
             auto& c = claimed[static_cast<std::size_t>(position)];
             if (c.slave < 0) {
-                c = {static_cast<int>(i), static_cast<int>(j)};
+                c = {static_cast<int>(i), j};
                 continue;
             }
             const std::string message = texts[3921] + "\n\r( " + texts[3922] +
                                         slaves[static_cast<std::size_t>(c.slave)].ID + texts[3923] +
                                         std::to_string(c.byte) + texts[3924] + s.ID + texts[3925] +
                                         std::to_string(j) + ")";
-            return OffsetFailure{message, static_cast<int>(i), static_cast<int>(j)};
+            return OffsetFailure{message, static_cast<int>(i), j};
         }
     }
     return std::nullopt;
 }
 
-std::string Offset_File_Document(const std::vector<TSlave_DN>& slaves) {
-    pugi::xml_document doc;
-    auto root = doc.append_child("Define_Offset");
-    for (const auto& s : slaves) {
-        auto node = root.append_child("Nodo_DNET");
-        save_bytes(node, "ByteIN", s.SL_ByteIN, s.SL_ByteIN_M);
-        save_bytes(node, "ByteOUT", s.SL_ByteOUT, s.SL_ByteOUT_M);
-    }
-    return xml::Serialize(doc, "1.000");
-}
-
 std::string Save_Offset_Slave_DN(const std::filesystem::path& offset_file,
                                  const std::vector<TSlave_DN>& slaves) {
-    return Write_File_Atomic(offset_file, Offset_File_Document(slaves));
-}
-
-const GridSchema& Byte_IN_Schema() {
-    static const GridSchema schema = make_bytes("ACG_ByteIN", 3912);
-    return schema;
-}
-
-const GridSchema& Byte_OUT_Schema() {
-    static const GridSchema schema = make_bytes("ACG_ByteOUT", 3915);
-    return schema;
-}
-
-void Show_Bytes(app::RuleTable& grid, const std::vector<std::string>& offsets,
-                const std::vector<std::string>& mnemonics) {
-    grid.Set_Rows(static_cast<int>(offsets.size()) + 1);
-    grid.Reset("");
-    for (std::size_t j = 0; j < offsets.size(); ++j) {
-        const int r = static_cast<int>(j) + 1;
-        grid.Set_Cell(kByteOffset, r, offsets[j]);
-        grid.Set_Cell(kByteMnemonic, r, mnemonics[j]);
+    std::vector<std::vector<const RuleTable*>> items;
+    for (const auto& s : slaves) {
+        items.push_back({&s.Bytes_IN, &s.Bytes_OUT});
     }
-}
-
-void Store_Bytes(const app::RuleTable& grid, std::vector<std::string>& offsets,
-                 std::vector<std::string>& mnemonics) {
-    for (std::size_t j = 0; j < offsets.size(); ++j) {
-        const int r = static_cast<int>(j) + 1;
-        if (r >= grid.Rows()) {
-            break;
-        }
-        offsets[j] = grid.Cell(kByteOffset, r);
-        mnemonics[j] = grid.Cell(kByteMnemonic, r);
-    }
+    return Write_File_Atomic(offset_file,
+                             Grouped_Rule_File_Document(kOffsetFileSchema, kGroup, items));
 }
 
 }  // namespace core::rules::devicenet

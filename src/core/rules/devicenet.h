@@ -6,7 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "lang/text_table.h"
 #include "rules/fieldbus.h"
+#include "rules/rule_check.h"
 
 // The DeviceNet master editors: the list of slaves the converter scans, and where each input
 // and output byte of every slave sits in the converter's arrays.
@@ -18,21 +20,30 @@ inline constexpr std::string_view kOffsetFile = "DNETM_DefOff.xml";
 enum NetColumn { kNetN, kNetID, kNetByteIN, kNetByteOUT, kNetMnemonic };
 const MemberSchema& Net_Member();
 // Every saved rule: ID, then the two byte counts.
-std::optional<CheckFailure> Check_Net(const MemberRules& rules, const lang::TextTable& texts);
+std::optional<RuleFailure> Check_Net(const MemberRules& rules, const lang::TextTable& texts);
 
 // Positions of the arrays the offsets name (both 1440 bytes).
 inline constexpr int kArrayBytes = 1440;
 inline constexpr std::string_view kNone = "None";
 
-// One slave of the network file with the offset and mnemonic of each of its bytes.
+// The byte grids of the offset window: column 0 the byte index from 0, Offset, Mnemonic.
+enum ByteColumn { kByteIndex, kByteOffset, kByteMnemonic };
+const GridSchema& Byte_IN_Schema();
+const GridSchema& Byte_OUT_Schema();
+
+// One slave of the network file with the offset and mnemonic of each of its bytes (one row
+// per byte: the lists `SL_ByteIN`/`SL_ByteIN_M` and `SL_ByteOUT`/`SL_ByteOUT_M`).
 struct TSlave_DN {
+    TSlave_DN();
+
     std::string ID;  // as the network file holds it
     std::string NB_IN;
     std::string NB_OUT;
     std::string Mnemonic;
     int ByteIN = 0;  // byte counts
     int ByteOUT = 0;
-    std::vector<std::string> SL_ByteIN, SL_ByteIN_M, SL_ByteOUT, SL_ByteOUT_M;
+    RuleTable Bytes_IN;
+    RuleTable Bytes_OUT;
 
     bool operator==(const TSlave_DN&) const = default;
 };
@@ -54,18 +65,7 @@ struct OffsetFailure {
 std::optional<OffsetFailure> Check_Data(const std::vector<TSlave_DN>& slaves,
                                         const lang::TextTable& texts);
 
-std::string Offset_File_Document(const std::vector<TSlave_DN>& slaves);
 std::string Save_Offset_Slave_DN(const std::filesystem::path& offset_file,
                                  const std::vector<TSlave_DN>& slaves);
-
-// The two byte grids of the offset window: column 0 the byte index from 0, Offset, Mnemonic.
-enum ByteColumn { kByteIndex, kByteOffset, kByteMnemonic };
-const app::GridSchema& Byte_IN_Schema();
-const app::GridSchema& Byte_OUT_Schema();
-// Fills a byte grid from a slave's lists and back.
-void Show_Bytes(app::RuleTable& grid, const std::vector<std::string>& offsets,
-                const std::vector<std::string>& mnemonics);
-void Store_Bytes(const app::RuleTable& grid, std::vector<std::string>& offsets,
-                 std::vector<std::string>& mnemonics);
 
 }  // namespace core::rules::devicenet

@@ -7,9 +7,6 @@
 
 namespace core::rules::dmx {
 
-using app::CellKind;
-using app::GridSchema;
-
 namespace {
 
 GridSchema make_grid() {
@@ -17,12 +14,15 @@ GridSchema make_grid() {
     g.name = "ACG_DMX";
     g.row_element = "Row";
     g.rows = kDefaultChannels + 1;
-    g.key_column = kDefaultValue;
+    // Every channel is a rule, whatever its cells hold.
+    g.key_column = kNoColumn;
+    g.enable_column = kNoColumn;
     g.columns = {
-        rules::Column(4006, app::kNoText, CellKind::RowNumber, "", "", 60),
-        rules::Column(4007, 4009, CellKind::Text, "Default_Value", "0", 100),
-        rules::Column(4008, 4010, CellKind::Text, "Mnemonic", "", 300),
+        Make_Column(4006, kNoText, CellKind::RowNumber, "", "", 60),
+        Make_Column(4007, 4009, CellKind::Text, "Default_Value", "0", 100),
+        Make_Column(4008, 4010, CellKind::Text, "Mnemonic", "", 300),
     };
+    g.columns[kDefaultValue].reset = "0";
     return g;
 }
 
@@ -31,7 +31,7 @@ GridSchema make_grid() {
 const MemberSchema& Member() {
     static const GridSchema grid = make_grid();
     static const MemberSchema member{
-        "TFDMXDefVal", kFile, {"DMX_Default_Values", "1.000"}, {&grid}, ""};
+        "TFDMXDefVal", kFile, {"DMX_Default_Values", "1.000"}, {&grid}};
     return member;
 }
 
@@ -51,23 +51,16 @@ int Channels(const std::filesystem::path& pargen_file) {
 void Reset(MemberRules& rules, int channels) {
     auto& t = rules.Table(0);
     t.Set_Rows(channels + 1);
-    t.Reset("0");
+    t.Reset();
 }
 
 void Load(MemberRules& rules, int channels, const std::filesystem::path& file) {
     Reset(rules, channels);
-    app::Load_Rule_File(file, {&rules.Table(0)});
+    Load_Rule_File(file, {&rules.Table(0)});
 }
 
-std::optional<CheckFailure> Check(const MemberRules& rules, const lang::TextTable& texts) {
-    const FailureText fail(texts, 4011);
-    const auto& t = rules.Table(0);
-    for (int r = 1; r < t.Rows(); ++r) {
-        if (!In_Range(t, kDefaultValue, r, 0, 255)) {
-            return fail.Row(0, r, kDefaultValue, 4012);
-        }
-    }
-    return std::nullopt;
+std::optional<RuleFailure> Check(const MemberRules& rules, const lang::TextTable& texts) {
+    return Run_Checks({{&rules.Table(0), 4011, {Int_Range(kDefaultValue, 0, 255, 4012)}}}, texts);
 }
 
 }  // namespace core::rules::dmx

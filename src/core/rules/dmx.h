@@ -4,7 +4,9 @@
 #include <optional>
 #include <string_view>
 
+#include "lang/text_table.h"
 #include "rules/fieldbus.h"
+#include "rules/rule_check.h"
 
 // The DMX default values: one row per DMX channel, the value the converter sends on that
 // channel until data arrives.
@@ -25,6 +27,6 @@ void Reset(MemberRules& rules, int channels);
 // Resets to `channels` rows and reads the first min(channels, file rows) elements.
 void Load(MemberRules& rules, int channels, const std::filesystem::path& file);
 // Every channel's default value is 0..255.
-std::optional<CheckFailure> Check(const MemberRules& rules, const lang::TextTable& texts);
+std::optional<RuleFailure> Check(const MemberRules& rules, const lang::TextTable& texts);
 
 }  // namespace core::rules::dmx

@@ -1,10 +1,11 @@
 #pragma once
 
-#include <filesystem>
 #include <optional>
 #include <string_view>
 
+#include "lang/text_table.h"
 #include "rules/fieldbus.h"
+#include "rules/rule_check.h"
 
 // The J1939 and NMEA 2000 frame editors: receive rules take the data of a parameter group
 // into the input array, transmit rules send one built from the output array. Their grids have
@@ -67,17 +68,16 @@ inline constexpr int kTransmitJ1939Bytes = 512;
 inline constexpr int kReceiveNMEABytes = 512;
 inline constexpr int kTransmitNMEABytes = 512;
 
-// The transmit J1939 load: an empty or missing Num Byte is "8"; a row with the older
+// The transmit J1939 grid loads an empty or missing Num Byte as "8", and a row with the older
 // attribute `T_Type` takes its three flags from it instead of their own attributes.
-app::RuleLoadReport Load_Transmit_J1939(MemberRules& rules, const std::filesystem::path& file);
 
-std::optional<CheckFailure> Check_Receive_J1939(const MemberRules& rules,
-                                                const lang::TextTable& texts);
-std::optional<CheckFailure> Check_Receive_NMEA(const MemberRules& rules,
+std::optional<RuleFailure> Check_Receive_J1939(const MemberRules& rules,
                                                const lang::TextTable& texts);
-std::optional<CheckFailure> Check_Transmit_J1939(const MemberRules& rules,
-                                                 const lang::TextTable& texts);
-std::optional<CheckFailure> Check_Transmit_NMEA(const MemberRules& rules,
+std::optional<RuleFailure> Check_Receive_NMEA(const MemberRules& rules,
+                                              const lang::TextTable& texts);
+std::optional<RuleFailure> Check_Transmit_J1939(const MemberRules& rules,
                                                 const lang::TextTable& texts);
+std::optional<RuleFailure> Check_Transmit_NMEA(const MemberRules& rules,
+                                               const lang::TextTable& texts);
 
 }  // namespace core::rules::j1939_nmea

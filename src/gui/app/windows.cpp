@@ -13,7 +13,8 @@
 #include "lorawan/tflora_set_access.h"
 #include "params/tfpargen.h"
 #include "rules/devicenet_offset.h"
-#include "rules/fieldbus_editor.h"
+#include "rules/fieldbus_editors.h"
+#include "rules/modbus_editors.h"
 
 namespace gui {
 
@@ -132,9 +133,9 @@ Factory modal_step(const char* button) {
     };
 }
 
-// A window that no step shows: created and kept in the current language all the same.
+// A window that no step shows (it is created and kept in the current language all the same).
 template <class Window>
-Factory no_step() {
+Factory created_only() {
     return [](AppContext& ctx, TFBrackwelleFirmWare& wizard) -> QWidget* {
         return new Window(ctx, &wizard);
     };
@@ -173,6 +174,9 @@ const std::map<std::string_view, Factory>& factories() {
          }},
         {"TFLoRa_Set_Access", modal_step<TFLoRa_Set_Access>("Btn_LoRaWAN_Access")},
         {"TFParGen", modal_step<TFParGen>("Btn_Prm_Gen")},
+        {"TFSetAccess", created_only<TFSetAccess>()},
+        {"TFModbus_TCP_Master_Set_Access",
+         modal_step<TFModbus_TCP_Master_Set_Access>("Btn_Modbus_Set_Access")},
         {"TFReceiveCAN", modal_step<TFReceiveCAN>("Btn_CAN_Rec_Frame")},
         {"TFTransmitCAN", modal_step<TFTransmitCAN>("Btn_CAN_Send_Frame")},
         {"TFSet_PDO_Access", modal_step<TFSet_PDO_Access>("Btn_PDO_CANopen")},
@@ -181,10 +185,10 @@ const std::map<std::string_view, Factory>& factories() {
         {"TFDefOffset", modal_step<TFDefOffset>("Btn_DNet_Offset")},
         {"TFDNet", modal_step<TFDNet>("Btn_DNet_Net")},
         {"TFDMXDefVal", modal_step<TFDMXDefVal>("Btn_DMX_Default")},
-        {"TFReceiveJ1939", no_step<TFReceiveJ1939>()},
-        {"TFTransmitJ1939", no_step<TFTransmitJ1939>()},
-        {"TFReceiveNMEA", no_step<TFReceiveNMEA>()},
-        {"TFTransmitNMEA", no_step<TFTransmitNMEA>()},
+        {"TFReceiveJ1939", created_only<TFReceiveJ1939>()},
+        {"TFTransmitJ1939", created_only<TFTransmitJ1939>()},
+        {"TFReceiveNMEA", created_only<TFReceiveNMEA>()},
+        {"TFTransmitNMEA", created_only<TFTransmitNMEA>()},
         {"TFSoftOptions",
          [](AppContext& ctx, TFBrackwelleFirmWare& wizard) {
              auto* w = new TFSoftOptions(

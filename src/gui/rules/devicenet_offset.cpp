@@ -9,9 +9,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "app/rule_file.h"
-#include "common/rule_grid.h"
 #include "common/window_style.h"
+#include "rules/rule_file.h"
+#include "rules/rule_grid.h"
 
 namespace gui {
 
@@ -128,10 +128,10 @@ void TFDefOffset::FormShow() {
         ACG_DN_Slaves->setItem(r, 2, new QTableWidgetItem(text(s.NB_OUT)));
         ACG_DN_Slaves->setItem(r, 3, new QTableWidgetItem(text(s.Mnemonic)));
     }
-    dn::Show_Bytes(byte_in_, {}, {});
-    dn::Show_Bytes(byte_out_, {}, {});
-    ACG_ByteIN->Refresh();
-    ACG_ByteOUT->Refresh();
+    // With no slave both byte grids are empty.
+    byte_in_ = core::rules::RuleTable(dn::Byte_IN_Schema());
+    byte_out_ = core::rules::RuleTable(dn::Byte_OUT_Schema());
+    Show_Bytes();
     PageControl1->setCurrentIndex(0);
     Select_First();
 }
@@ -147,8 +147,13 @@ void TFDefOffset::Save_Data_ByteIN_ByteOUT() {
         return;
     }
     auto& s = List_Slaves_DN[static_cast<std::size_t>(Slave_Before_Select)];
-    dn::Store_Bytes(byte_in_, s.SL_ByteIN, s.SL_ByteIN_M);
-    dn::Store_Bytes(byte_out_, s.SL_ByteOUT, s.SL_ByteOUT_M);
+    s.Bytes_IN = byte_in_;
+    s.Bytes_OUT = byte_out_;
+}
+
+void TFDefOffset::Show_Bytes() {
+    ACG_ByteIN->Refresh();
+    ACG_ByteOUT->Refresh();
 }
 
 void TFDefOffset::Update_Slave_DN(int row) {
@@ -158,11 +163,11 @@ void TFDefOffset::Update_Slave_DN(int row) {
     Save_Data_ByteIN_ByteOUT();
     ACG_DN_Slaves->selectRow(row);
     Slave_Before_Select = row;
+    // The grids show copies of the slave's byte tables until another slave is chosen or OK.
     const auto& s = List_Slaves_DN[static_cast<std::size_t>(row)];
-    dn::Show_Bytes(byte_in_, s.SL_ByteIN, s.SL_ByteIN_M);
-    dn::Show_Bytes(byte_out_, s.SL_ByteOUT, s.SL_ByteOUT_M);
-    ACG_ByteIN->Refresh();
-    ACG_ByteOUT->Refresh();
+    byte_in_ = s.Bytes_IN;
+    byte_out_ = s.Bytes_OUT;
+    Show_Bytes();
 }
 
 void TFDefOffset::Btn_OKClick() {
@@ -179,8 +184,8 @@ void TFDefOffset::Btn_OKClick() {
     const std::string reason = dn::Save_Offset_Slave_DN(file, List_Slaves_DN);
     if (!reason.empty()) {
         ctx_.dialogs.Message(this, MsgKind::Error,
-                             text(core::app::Save_Failure_Message(
-                                 ctx_.shell.Text(core::app::kTextFileNotSaved), file, reason)),
+                             text(core::rules::Save_Failure_Message(
+                                 ctx_.shell.Text(core::rules::kTextFileNotSaved), file, reason)),
                              MsgButtons::Ok);
         return;
     }

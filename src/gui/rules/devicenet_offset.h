@@ -3,7 +3,6 @@
 #include <QDialog>
 #include <vector>
 
-#include "app/rule_table.h"
 #include "common/app_context.h"
 #include "common/title_panel.h"
 #include "rules/devicenet.h"
@@ -38,13 +37,14 @@ private:
     void FormShow();
     void Select_First();
     void Save_Data_ByteIN_ByteOUT();
+    void Show_Bytes();
 
     AppContext& ctx_;
     TitlePanel title_;
     QTableWidget* ACG_DN_Slaves = nullptr;
     QTabWidget* PageControl1 = nullptr;
-    core::app::RuleTable byte_in_;
-    core::app::RuleTable byte_out_;
+    core::rules::RuleTable byte_in_;
+    core::rules::RuleTable byte_out_;
     RuleGrid* ACG_ByteIN = nullptr;
     RuleGrid* ACG_ByteOUT = nullptr;
     QPushButton* Btn_OK = nullptr;

@@ -104,7 +104,7 @@ TEST(CANRules, DisabledRulesAndRowsAfterTheBlankKeyAreNotChecked) {
     test::TempDir dir;
     ASSERT_EQ(rules.Save(dir / kReceiveFile), "");
     MemberRules back(Receive_Member());
-    Load_Receive(back, dir / kReceiveFile);
+    back.Load(dir / kReceiveFile);
     EXPECT_EQ(back.Table(0).Cell(kRxCobID, 1), "99999");
     EXPECT_EQ(back.Table(0).Cell(kRxEnable, 1), "N");
     EXPECT_EQ(back.Table(0).Cell(kRxCobID, 3), "");
@@ -133,7 +133,7 @@ TEST(CANRules, LoadDefaultsAndFileLayout) {
         "<row COBID=\"3\" Dim=\"2\" OnTimer=\"Y\" Time=\"50\" CAN_Type=\"2.0B (29 bits)\"/>"
         "</Transmit_Frames>");
     MemberRules tx(Transmit_Member());
-    Load_Transmit(tx, dir / kTransmitFile);
+    tx.Load(dir / kTransmitFile);
     const auto& t = tx.Table(0);
     EXPECT_EQ(t.Cell(kTxEnable, 1), "Y");
     EXPECT_EQ(t.Cell(kTxType, 1), "2.0A (11 bits)");
@@ -146,7 +146,7 @@ TEST(CANRules, LoadDefaultsAndFileLayout) {
 
     test::Write_File(dir / kReceiveFile, "<Receive_Frames><row COBID=\"7\"/></Receive_Frames>");
     MemberRules rx(Receive_Member());
-    Load_Receive(rx, dir / kReceiveFile);
+    rx.Load(dir / kReceiveFile);
     EXPECT_EQ(rx.Table(0).Cell(kRxType, 1), "");
     EXPECT_EQ(rx.Table(0).Cell(kRxTimeOut, 1), "0");
     EXPECT_EQ(rx.Table(0).Cell(kRxEnable, 1), "Y");
@@ -160,7 +160,7 @@ TEST(CANRules, LoadDefaultsAndFileLayout) {
               std::string::npos)
         << saved;
     MemberRules back(Transmit_Member());
-    Load_Transmit(back, dir / kTransmitFile);
+    back.Load(dir / kTransmitFile);
     EXPECT_EQ(back.Table(0), tx.Table(0));
 }
 

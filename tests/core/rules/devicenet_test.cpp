@@ -53,13 +53,30 @@ std::vector<TSlave_DN> two_slaves(const test::TempDir& dir) {
     return Load_Slave_DN(dir / kNetFile);
 }
 
+// A column of a slave's byte table, one entry per byte.
+std::vector<std::string> column(const core::rules::RuleTable& t, int col) {
+    std::vector<std::string> cells;
+    for (int r = 1; r < t.Rows(); ++r) {
+        cells.push_back(t.Cell(col, r));
+    }
+    return cells;
+}
+
+void set_offsets(core::rules::RuleTable& t, const std::vector<std::string>& offsets) {
+    for (std::size_t j = 0; j < offsets.size(); ++j) {
+        t.Set_Cell(kByteOffset, static_cast<int>(j) + 1, offsets[j]);
+    }
+}
+
 TEST(DefOffset, SlavesFromTheNetworkFileWithOffsetsFromTheirNodes) {
     test::TempDir dir;
     EXPECT_TRUE(Load_Slave_DN(dir / kNetFile).empty());
     auto slaves = two_slaves(dir);
     ASSERT_EQ(slaves.size(), 2u);
     EXPECT_EQ(slaves[0].ByteIN, 2);
-    EXPECT_EQ(slaves[0].SL_ByteOUT, (std::vector<std::string>{"None", "None", "None"}));
+    EXPECT_EQ(column(slaves[0].Bytes_OUT, kByteOffset),
+              (std::vector<std::string>{"None", "None", "None"}));
+    EXPECT_EQ(column(slaves[0].Bytes_OUT, kByteIndex), (std::vector<std::string>{"0", "1", "2"}));
     EXPECT_EQ(slaves[1].ByteIN, 0);
     EXPECT_EQ(slaves[1].NB_IN, "x");
 
@@ -72,14 +89,16 @@ TEST(DefOffset, SlavesFromTheNetworkFileWithOffsetsFromTheirNodes) {
                      "<Nodo_DNET><ByteOUT><row Offset=\"12\"/></ByteOUT></Nodo_DNET>"
                      "</Define_Offset>");
     Load_Offset_Slave_DN(dir / kOffsetFile, slaves);
-    EXPECT_EQ(slaves[0].SL_ByteIN, (std::vector<std::string>{"4", "5"}));
-    EXPECT_EQ(slaves[0].SL_ByteIN_M, (std::vector<std::string>{"i0", ""}));
-    EXPECT_EQ(slaves[0].SL_ByteOUT, (std::vector<std::string>{"10", "None", "None"}));
-    EXPECT_EQ(slaves[1].SL_ByteOUT, (std::vector<std::string>{"11"}));
+    EXPECT_EQ(column(slaves[0].Bytes_IN, kByteOffset), (std::vector<std::string>{"4", "5"}));
+    EXPECT_EQ(column(slaves[0].Bytes_IN, kByteMnemonic), (std::vector<std::string>{"i0", ""}));
+    EXPECT_EQ(column(slaves[0].Bytes_OUT, kByteOffset),
+              (std::vector<std::string>{"10", "None", "None"}));
+    EXPECT_EQ(column(slaves[1].Bytes_OUT, kByteOffset), (std::vector<std::string>{"11"}));
 
     ASSERT_EQ(Save_Offset_Slave_DN(dir / kOffsetFile, slaves), "");
     const auto saved = test::Read_File(dir / kOffsetFile);
     EXPECT_EQ(saved.rfind("<Define_Offset>", 0), 0u) << saved;
+    EXPECT_NE(saved.find("<row Offset=\"None\" Mnemonic=\"\""), std::string::npos) << saved;
     auto back = two_slaves(dir);
     Load_Offset_Slave_DN(dir / kOffsetFile, back);
     EXPECT_EQ(back, slaves);
@@ -88,11 +107,10 @@ TEST(DefOffset, SlavesFromTheNetworkFileWithOffsetsFromTheirNodes) {
 TEST(DefOffset, AnOutputPositionClaimedTwiceFails) {
     test::TempDir dir;
     auto slaves = two_slaves(dir);
-    slaves[0].SL_ByteIN = {"10", "10"};
-    slaves[1].SL_ByteIN = {};
-    slaves[0].SL_ByteOUT = {"None", "10", "1439"};
+    set_offsets(slaves[0].Bytes_IN, {"10", "10"});
+    set_offsets(slaves[0].Bytes_OUT, {"None", "10", "1439"});
     EXPECT_EQ(Check_Data(slaves, test::Texts()), std::nullopt);
-    slaves[1].SL_ByteOUT = {"10"};
+    set_offsets(slaves[1].Bytes_OUT, {"10"});
     const auto f = Check_Data(slaves, test::Texts());
     ASSERT_TRUE(f);
     EXPECT_EQ(f->message,
@@ -101,22 +119,9 @@ TEST(DefOffset, AnOutputPositionClaimedTwiceFails) {
     EXPECT_EQ(f->slave, 1);
     EXPECT_EQ(f->byte, 0);
     // A position outside the array claims nothing.
-    slaves[0].SL_ByteOUT = {"5000", "-3", "x"};
-    slaves[1].SL_ByteOUT = {"5000"};
+    set_offsets(slaves[0].Bytes_OUT, {"5000", "-3", "x"});
+    set_offsets(slaves[1].Bytes_OUT, {"5000"});
     EXPECT_EQ(Check_Data(slaves, test::Texts()), std::nullopt);
-}
-
-TEST(DefOffset, ByteGridsShowAndStoreASlavesBytes) {
-    core::app::RuleTable grid(Byte_OUT_Schema());
-    Show_Bytes(grid, {"1", "None"}, {"a", "b"});
-    EXPECT_EQ(grid.Rows(), 3);
-    EXPECT_EQ(grid.Cell(kByteIndex, 1), "0");
-    EXPECT_EQ(grid.Cell(kByteOffset, 2), "None");
-    grid.Set_Cell(kByteOffset, 2, "7");
-    std::vector<std::string> offsets(2), mnemonics(2);
-    Store_Bytes(grid, offsets, mnemonics);
-    EXPECT_EQ(offsets, (std::vector<std::string>{"1", "7"}));
-    EXPECT_EQ(mnemonics, (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(Byte_IN_Schema().columns[kByteOffset].items.size(), 1441u);
 }
 

@@ -189,7 +189,7 @@ TEST(TransmitJ1939Rules, RulesEndAtTheFirstEmptyPGN) {
     test::TempDir dir;
     ASSERT_EQ(rules.Save(dir / kTransmitJ1939File), "");
     MemberRules back(Transmit_J1939_Member());
-    Load_Transmit_J1939(back, dir / kTransmitJ1939File);
+    back.Load(dir / kTransmitJ1939File);
     EXPECT_EQ(back.Table(0).Rule_Count(), 2);
     EXPECT_EQ(back.Table(0).Cell(kTjPriority, 3), "");
     EXPECT_EQ(back.Table(0).Cell(kTjPGN, 2), "61444");
@@ -205,7 +205,7 @@ TEST(TransmitJ1939Rules, OlderTypeAttributeAndByteDefault) {
                      "<row PGN=\"4\" On_Request=\"Y\"/>"
                      "</Transmit_J1939>");
     MemberRules rules(Transmit_J1939_Member());
-    Load_Transmit_J1939(rules, dir / kTransmitJ1939File);
+    rules.Load(dir / kTransmitJ1939File);
     const auto& t = rules.Table(0);
     auto flags = [&t](int r) {
         return t.Cell(kTjOnRequest, r) + t.Cell(kTjOnDataChange, r) + t.Cell(kTjOnTimer, r);

@@ -6,6 +6,7 @@
 
 #include "lang/text_table.h"
 #include "rules/fieldbus.h"
+#include "rules/rule_check.h"
 
 namespace test {
 
@@ -19,14 +20,14 @@ inline const core::lang::TextTable& Texts() {
 }
 
 // Writes the cells of one grid row from column 1 on.
-inline void Fill(core::app::RuleTable& t, int row, const std::vector<std::string>& cells) {
+inline void Fill(core::rules::RuleTable& t, int row, const std::vector<std::string>& cells) {
     for (std::size_t i = 0; i < cells.size(); ++i) {
         t.Set_Cell(static_cast<int>(i) + 1, row, cells[i]);
     }
 }
 
 // The message of a check, empty when it passes.
-inline std::string Message(const std::optional<core::rules::CheckFailure>& f) {
+inline std::string Message(const std::optional<core::rules::RuleFailure>& f) {
     return f ? f->message : std::string();
 }
 

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "app/rule_file.h"
-#include "app/rule_table.h"
+#include "rules/rule_file.h"
+#include "rules/rule_table.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-using namespace core::app;
+using namespace core::rules;
 
 ColumnSchema col(CellKind kind, std::string_view attribute = "", std::string_view missing = "") {
     ColumnSchema c;

@@ -4,27 +4,24 @@
 #include <optional>
 #include <vector>
 
-#include "common/rule_editor.h"
 #include "rules/fieldbus.h"
+#include "rules/rule_editor.h"
 
 namespace gui {
 
 // The window of a field-bus member whose rules live in plain rule grids: the member's core
-// schema, load and check, shown through the shared rule editor. The named window classes
-// below only declare their texts and hooks.
+// schema and check shown through the shared rule editor. The named window classes below only
+// declare their texts.
 class FieldbusEditor : public RuleEditor {
 public:
-    using Load = core::app::RuleLoadReport (*)(core::rules::MemberRules&,
-                                               const std::filesystem::path&);
-    using Check = std::optional<core::rules::CheckFailure> (*)(const core::rules::MemberRules&,
-                                                               const core::lang::TextTable&);
+    using Check = std::optional<core::rules::RuleFailure> (*)(const core::rules::MemberRules&,
+                                                              const core::lang::TextTable&);
 
     struct Member {
         const core::rules::MemberSchema& schema;
         RuleEditorTexts texts;
-        std::vector<const char*> tab_names;  // one per grid
-        int width;
-        Load load;  // null: the plain load of the schema
+        std::vector<const char*> tab_names;  // one per grid; {nullptr}: one grid, no tab bar
+        RuleEditorLayout layout;
         Check check;
     };
 
@@ -35,47 +32,52 @@ public:
 
 protected:
     void FormShow() override;
-    std::optional<RuleEditorFailure> Controllo_dati() override;
+    std::optional<core::rules::RuleFailure> Controllo_dati() override;
     QString Save() override;
 
     core::rules::MemberRules rules_;
 
 private:
-    Load load_;
     Check check_;
 };
 
-// Members with one grid show it without a tab bar.
+// CAN frames received, CAN_Rec_Frames.xml (step "Receive Frames").
 class TFReceiveCAN final : public FieldbusEditor {
 public:
     TFReceiveCAN(AppContext& ctx, QWidget* parent);
 };
 
+// CAN frames sent, CAN_Send_Frames.xml (step "Send Frames").
 class TFTransmitCAN final : public FieldbusEditor {
 public:
     TFTransmitCAN(AppContext& ctx, QWidget* parent);
 };
 
+// CANopen PDO mapping, PDO_CANopen.xml (step "Set PDO Access").
 class TFSet_PDO_Access final : public FieldbusEditor {
 public:
     TFSet_PDO_Access(AppContext& ctx, QWidget* parent);
 };
 
+// CANopen SDO requests, SDO_Client_CANopen.xml (step "Set SDO Client").
 class TFSet_SDO_Client_Access final : public FieldbusEditor {
 public:
     TFSet_SDO_Client_Access(AppContext& ctx, QWidget* parent);
 };
 
+// The converter's own SDO objects, SDO_Server_CANopen.xml (step "Set SDO Server").
 class TFSet_SDO_Server_Access final : public FieldbusEditor {
 public:
     TFSet_SDO_Server_Access(AppContext& ctx, QWidget* parent);
 };
 
+// DeviceNet slaves, DNETM_Net.xml (step "DeviceNet Network").
 class TFDNet final : public FieldbusEditor {
 public:
     TFDNet(AppContext& ctx, QWidget* parent);
 };
 
+// J1939 and NMEA 2000 frames; no step shows them.
 class TFReceiveJ1939 final : public FieldbusEditor {
 public:
     TFReceiveJ1939(AppContext& ctx, QWidget* parent);
@@ -96,7 +98,8 @@ public:
     TFTransmitNMEA(AppContext& ctx, QWidget* parent);
 };
 
-// DMX defaults: one row per channel of ParGen.xml, no row operations.
+// DMX defaults, DMX_Default_Values.xml (step "DMX Default Value"): one row per channel of
+// ParGen.xml, no row operations.
 class TFDMXDefVal final : public FieldbusEditor {
 public:
     TFDMXDefVal(AppContext& ctx, QWidget* parent);
