@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
 #include <filesystem>
@@ -59,6 +60,32 @@ struct ModbusFixture {
     test::StartedApp app;
     gui::TFModbus_TCP_Master_Set_Access* tcp = nullptr;
     gui::TFSetAccess* serial = nullptr;
+};
+
+// A member with one grid without tab bar, a button of its own and no row operations.
+class SmallMember final : public gui::RuleEditor {
+public:
+    SmallMember(gui::AppContext& ctx, const core::rules::GridSchema& schema)
+        : RuleEditor(ctx, "SmallMember",
+                     {3000,
+                      3001,
+                      {3002, 3003, 3004, 3005, 3006, 3007},
+                      {3008, 3009, 3010, 3011, 3012, 3013},
+                      {},
+                      3088},
+                     {.width = 400, .row_operations = false}, nullptr),
+          table(schema) {
+        Add_Grids({{nullptr, &table}});
+        Add_Button("Btn_Import", "Import", 3012, [this] { ++imports; });
+        Set_Lang();
+    }
+    core::rules::RuleTable table;
+    int imports = 0;
+
+protected:
+    void FormShow() override { Refresh_Grids(); }
+    std::optional<core::rules::RuleFailure> Controllo_dati() override { return std::nullopt; }
+    QString Save() override { return {}; }
 };
 
 }  // namespace
@@ -198,6 +225,43 @@ private slots:
         QCOMPARE(f.serial->Button(gui::kBtnCopyRow)->text(), QStringLiteral("Zeile kopieren"));
         QCOMPARE(f.tcp->Pages()->objectName(), QStringLiteral("PageControl1"));
         f.tcp->hide();
+    }
+
+    void membersDeclareButtonsAndSingleGrids() {
+        static const core::rules::GridSchema schema = [] {
+            core::rules::GridSchema g;
+            g.rows = 3;
+            g.columns.resize(2);
+            g.columns[0].kind = core::rules::CellKind::RowNumber;
+            return g;
+        }();
+        ModbusFixture f;
+        SmallMember member(f.app.ctx, schema);
+        member.show();
+        auto* import = member.findChild<QPushButton*>(QStringLiteral("Btn_Import"));
+        QVERIFY(import);
+        QCOMPARE(import->text(), QStringLiteral("Import"));
+        QCOMPARE(import->toolTip(), QStringLiteral("Copy all Fields of the Selected Row"));
+        import->click();
+        QCOMPARE(member.imports, 1);
+        QVERIFY(!member.Button(gui::kBtnDelRow)->isVisible());
+        QVERIFY(!member.Button(gui::kBtnPasteRow)->isVisible());
+        QVERIFY(member.Button(gui::kBtnOK)->isVisible());
+        QVERIFY(!member.Pages()->tabBar()->isVisible());
+        member.hide();
+    }
+
+    void serialHintsFollowTheirColumns() {
+        // The Topic column is hidden: the Mnemonic header still shows the Mnemonic hint.
+        ModbusFixture f;
+        f.serial->show();
+        const int mnemonic = mb::Col(mb::Variant::Serial, mb::kRdMnemonic);
+        QCOMPARE(f.serial->Grid(0)
+                     ->model()
+                     ->headerData(mnemonic, Qt::Horizontal, Qt::ToolTipRole)
+                     .toString(),
+                 QStringLiteral("Insert the Description of Modbus Rule"));
+        f.serial->hide();
     }
 
     void serialWindowChecksAndSavesWithItsOwnTexts() {

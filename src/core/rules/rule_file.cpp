@@ -126,6 +126,17 @@ RuleLoadReport Load_Rule_File(const std::filesystem::path& file,
     return report;
 }
 
+RuleLoadReport Load_Rule_Text(std::string_view text, const std::vector<RuleTable*>& tables) {
+    RuleLoadReport report;
+    report.file_found = true;
+    pugi::xml_document doc;
+    if (!doc.load_buffer(text.data(), text.size())) {
+        doc.reset();
+    }
+    read_sections(xml::Root(doc), tables, report);
+    return report;
+}
+
 std::string Rule_File_Document(const RuleFileSchema& schema,
                                const std::vector<const RuleTable*>& tables) {
     pugi::xml_document doc;

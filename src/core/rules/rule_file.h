@@ -43,6 +43,9 @@ void Write_Rows(pugi::xml_node section, const RuleTable& table);
 RuleLoadReport Load_Rule_File(const std::filesystem::path& file,
                               const std::vector<RuleTable*>& tables);
 
+// The same from the file's text (a document that is not well-formed loads as empty).
+RuleLoadReport Load_Rule_Text(std::string_view text, const std::vector<RuleTable*>& tables);
+
 // The document: the root, then the version comment; per table its section (when named) with
 // one row element per rule of the rule list, attributes in column order.
 std::string Rule_File_Document(const RuleFileSchema& schema,

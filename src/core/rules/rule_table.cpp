@@ -237,6 +237,20 @@ int Paste_Error_Text(PasteResult result) {
     return kNoText;
 }
 
+CellCodec Missing_By_Check_Box(int check_box_col, std::string when_checked, std::string otherwise) {
+    CellCodec codec;
+    codec.load = [check_box_col, when_checked = std::move(when_checked),
+                  otherwise = std::move(otherwise)](RuleTable& t, int col, int row,
+                                                    std::optional<std::string_view> attribute) {
+        if (attribute) {
+            t.Set_Cell(col, row, std::string(*attribute));
+        } else {
+            t.Set_Cell(col, row, t.Checked(check_box_col, row) ? when_checked : otherwise);
+        }
+    };
+    return codec;
+}
+
 std::vector<std::string> Number_Items(int count, std::string_view first) {
     std::vector<std::string> items;
     items.reserve(static_cast<std::size_t>(std::max(count, 0)) + 1);

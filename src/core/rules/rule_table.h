@@ -202,6 +202,11 @@ PasteResult RuleTable::Paste_Row(int row, const RowClipboard& clipboard, bool co
 // The text number of a refused paste, or kNoText.
 int Paste_Error_Text(PasteResult result);
 
+// A load conversion for a column whose value, when the attribute is missing, depends on
+// another cell of the row (loaded before it, as columns load in column order): `when_checked`
+// while that check-box cell is "Y", else `otherwise`.
+CellCodec Missing_By_Check_Box(int check_box_col, std::string when_checked, std::string otherwise);
+
 // Items "0" .. "count - 1", optionally after a first item such as "None".
 std::vector<std::string> Number_Items(int count, std::string_view first = {});
 

@@ -8,10 +8,10 @@ namespace gui {
 
 using core::rules::CellKind;
 
+namespace {
+
 // Set on a drop-down editor once the user picked one of its items.
 constexpr const char* kPickedProperty = "rule_item_picked";
-
-namespace {
 
 QString qs(const std::string& s) {
     return QString::fromStdString(s);
