@@ -57,12 +57,7 @@ GridSchema make_transmit() {
         Make_Column(3422, 3439, CellKind::Text, "Time", "", 80),
     };
     // A rule without a Time: "0" when it sends on the timer (OnTimer loads first).
-    g.columns[kTxTime].codec.load = [](RuleTable& t, int col, int row,
-                                       std::optional<std::string_view> attribute) {
-        t.Set_Cell(col, row,
-                   attribute ? std::string(*attribute)
-                             : std::string(t.Checked(kTxOnTimer, row) ? "0" : ""));
-    };
+    g.columns[kTxTime].codec = Missing_By_Check_Box(kTxOnTimer, "0", "");
     // The block's numbers run out before Byte8's hint; it and the Mnemonic hint follow the
     // window's messages.
     add_bytes(g, 3423, 3440, kTransmitMaxByte, 7, 3462);
