@@ -1,5 +1,10 @@
 #include "rules/file_checks.h"
 
+#include "rules/can.h"
+#include "rules/canopen.h"
+#include "rules/devicenet.h"
+#include "rules/dmx.h"
+#include "rules/j1939_nmea.h"
 #include "rules/modbus.h"
 
 namespace core::rules {
@@ -27,9 +32,64 @@ std::optional<FileFailure> check_modbus(const fs::path& project_dir, const lang:
     return as_file_failure(modbus::Controllo_dati(set, texts), tables);
 }
 
+using MemberCheck = std::optional<RuleFailure> (*)(const MemberRules&, const lang::TextTable&);
+
+// A field-bus member whose window loads its own file alone.
+template <const MemberSchema& (*Member)(), MemberCheck Check>
+std::optional<FileFailure> check_member(const fs::path& project_dir, const lang::TextTable& texts) {
+    MemberRules rules(Member());
+    rules.Load(project_dir / Member().file);
+    const auto tables = rules.Tables();
+    return as_file_failure(Check(rules, texts), tables);
+}
+
+// The DMX window has one row per channel of ParGen.xml.
+std::optional<FileFailure> check_dmx(const fs::path& project_dir, const lang::TextTable& texts) {
+    MemberRules rules(dmx::Member());
+    dmx::Load(rules, dmx::Channels(project_dir / "ParGen.xml"), project_dir / dmx::kFile);
+    const auto tables = rules.Tables();
+    return as_file_failure(dmx::Check(rules, texts), tables);
+}
+
+// The offset window checks the slaves of DNETM_Net.xml with their offsets.
+std::optional<FileFailure> check_offsets(const fs::path& project_dir,
+                                         const lang::TextTable& texts) {
+    auto slaves = devicenet::Load_Slave_DN(project_dir / devicenet::kNetFile);
+    devicenet::Load_Offset_Slave_DN(project_dir / devicenet::kOffsetFile, slaves);
+    const auto f = devicenet::Check_Data(slaves, texts);
+    if (!f) {
+        return std::nullopt;
+    }
+    // One line per file: the window's line break becomes a blank.
+    std::string message;
+    for (std::size_t at = 0; at < f->message.size(); ++at) {
+        if (f->message.compare(at, 2, "\n\r") == 0) {
+            message += ' ';
+            ++at;
+        } else {
+            message += f->message[at];
+        }
+    }
+    return FileFailure{message, "ByteOUT"};
+}
+
+namespace j = j1939_nmea;
+
 constexpr RuleFileCheck kChecks[] = {
     {modbus::kSerialFile, check_modbus<modbus::Variant::Serial>},
     {modbus::kTcpFile, check_modbus<modbus::Variant::Tcp>},
+    {can::kReceiveFile, check_member<can::Receive_Member, can::Check_Receive>},
+    {can::kTransmitFile, check_member<can::Transmit_Member, can::Check_Transmit>},
+    {canopen::kPDOFile, check_member<canopen::PDO_Member, canopen::Check_PDO>},
+    {canopen::kSDOClientFile, check_member<canopen::SDO_Client_Member, canopen::Check_SDO_Client>},
+    {canopen::kSDOServerFile, check_member<canopen::SDO_Server_Member, canopen::Check_SDO_Server>},
+    {devicenet::kOffsetFile, check_offsets},
+    {devicenet::kNetFile, check_member<devicenet::Net_Member, devicenet::Check_Net>},
+    {dmx::kFile, check_dmx},
+    {j::kReceiveJ1939File, check_member<j::Receive_J1939_Member, j::Check_Receive_J1939>},
+    {j::kTransmitJ1939File, check_member<j::Transmit_J1939_Member, j::Check_Transmit_J1939>},
+    {j::kReceiveNMEAFile, check_member<j::Receive_NMEA_Member, j::Check_Receive_NMEA>},
+    {j::kTransmitNMEAFile, check_member<j::Transmit_NMEA_Member, j::Check_Transmit_NMEA>},
 };
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include "mbus/tfnewidnode.h"
 #include "mbus/tfscandecode.h"
 #include "params/tfpargen.h"
+#include "rules/devicenet_offset.h"
+#include "rules/fieldbus_editors.h"
 #include "rules/modbus_editors.h"
 
 namespace gui {
@@ -217,6 +219,18 @@ const std::map<std::string_view, Factory>& factories() {
         {"TFSetAccess", created_only<TFSetAccess>()},
         {"TFModbus_TCP_Master_Set_Access",
          modal_step<TFModbus_TCP_Master_Set_Access>("Btn_Modbus_Set_Access")},
+        {"TFReceiveCAN", modal_step<TFReceiveCAN>("Btn_CAN_Rec_Frame")},
+        {"TFTransmitCAN", modal_step<TFTransmitCAN>("Btn_CAN_Send_Frame")},
+        {"TFSet_PDO_Access", modal_step<TFSet_PDO_Access>("Btn_PDO_CANopen")},
+        {"TFSet_SDO_Client_Access", modal_step<TFSet_SDO_Client_Access>("Btn_SDO_Client_CANopen")},
+        {"TFSet_SDO_Server_Access", modal_step<TFSet_SDO_Server_Access>("Btn_SDO_Server_CANopen")},
+        {"TFDefOffset", modal_step<TFDefOffset>("Btn_DNet_Offset")},
+        {"TFDNet", modal_step<TFDNet>("Btn_DNet_Net")},
+        {"TFDMXDefVal", modal_step<TFDMXDefVal>("Btn_DMX_Default")},
+        {"TFReceiveJ1939", created_only<TFReceiveJ1939>()},
+        {"TFTransmitJ1939", created_only<TFTransmitJ1939>()},
+        {"TFReceiveNMEA", created_only<TFReceiveNMEA>()},
+        {"TFTransmitNMEA", created_only<TFTransmitNMEA>()},
         {"TFSoftOptions",
          [](AppContext& ctx, TFBrackwelleFirmWare& wizard) {
              auto* w = new TFSoftOptions(
