@@ -15,9 +15,11 @@ inline std::vector<std::uint8_t> Hex(std::string_view text) {
     return core::Parse_Hex(text).value_or(std::vector<std::uint8_t>{});
 }
 
-// The repository's M-Bus test data folder.
+// The repository's M-Bus test data folder. Given by the build: a compiler cache may shorten
+// __FILE__ to a path relative to the build folder, which no longer holds from the test's own
+// working folder.
 inline std::filesystem::path Mbus_Data_Dir() {
-    return std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "data" / "mbus";
+    return MBUS_DATA_DIR;
 }
 
 }  // namespace test
