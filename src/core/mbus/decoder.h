@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace core::mbus {
@@ -33,8 +34,9 @@ struct TVariable_MBus {
     std::int32_t Type_Data_Vife = 0;  // index of the VIFE list, 0 when none
     std::string Desc_Type_Data;
     std::string ValueStr;
-    std::string FunctionFieldStr;
-    std::string DataFieldStr;
+    // Texts of fixed tables: views of the decoder's static texts, never freed.
+    std::string_view FunctionFieldStr;
+    std::string_view DataFieldStr;
     bool Enable = true;
     bool Real_Wireless_Var = true;
     bool Is_BCD = false;
@@ -68,5 +70,7 @@ std::string Manufacturer_Letters(std::uint16_t code);
 
 // A value as the tables show it: up to 15 significant digits, shortest form.
 std::string Format_Value(double value, char decimal_separator = '.');
+// The same, appended to `out`.
+void Append_Value(std::string& out, double value, char decimal_separator = '.');
 
 }  // namespace core::mbus

@@ -45,7 +45,10 @@ std::string sha256(const std::string& text) {
 // Every field of a record, one per line.
 void append(std::string& out, const TVariable_MBus& v) {
     const auto num = [&](auto n) { out += std::to_string(n) + '|'; };
-    const auto text = [&](const std::string& s) { out += s + '|'; };
+    const auto text = [&](std::string_view s) {
+        out += s;
+        out += '|';
+    };
     num(v.dato_A);
     num(v.dato_B);
     num(v.dimension);
