@@ -54,11 +54,10 @@ constexpr std::array<std::string_view, 8> kWeekdays = {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-// "$" and the byte in two hex digits, then `tail`.
-void append_hex_byte(std::string& out, std::uint8_t b, std::string_view tail = {}) {
-    const char text[] = {'$', kHexDigits[b >> 4], kHexDigits[b & 0x0F]};
-    out.append(text, sizeof text);
-    out.append(tail);
+// "$" and the byte in two hex digits, with a blank after it in lists of extensions.
+void append_hex_byte(std::string& out, std::uint8_t b, bool blank = false) {
+    const char text[] = {'$', kHexDigits[b >> 4], kHexDigits[b & 0x0F], ' '};
+    out.append(text, blank ? 4 : 3);
 }
 
 // At least two digits with a leading zero (the fields hold up to 127).
@@ -207,9 +206,20 @@ double numeric_value(std::uint8_t code, std::optional<std::uint8_t> lvar,
     }
 }
 
+// Powers of ten that a double holds exactly: the same numbers as std::pow gives, without its cost
+// on every record.
+constexpr std::array<double, 23> kPowersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+double power_of_ten(int n) {
+    return n < static_cast<int>(kPowersOfTen.size()) ? kPowersOfTen[static_cast<std::size_t>(n)]
+                                                     : std::pow(10.0, n);
+}
+
 double scale(double value, int exponent) {
     // Dividing by an exact power of ten keeps decimal results such as 0.01 exact after rounding.
-    return exponent < 0 ? value / std::pow(10.0, -exponent) : value * std::pow(10.0, exponent);
+    return exponent < 0 ? value / power_of_ten(-exponent) : value * power_of_ten(exponent);
 }
 
 // What the VIF and its VIFEs say about a record besides its description.
@@ -413,7 +423,7 @@ bool Decode_Records(std::vector<TVariable_MBus>& list, std::span<const std::uint
             storage |= std::uint64_t{dife & 0x0Fu} << (1 + 4 * n);
             tariff |= ((dife >> 4) & 0x03u) << (2 * n);
             unit |= ((dife >> 6) & 0x01u) << n;
-            append_hex_byte(rec.DIFE, dife, " ");
+            append_hex_byte(rec.DIFE, dife, true);
             more = (dife & 0x80) != 0;
         }
         rec.storage_number = static_cast<std::int64_t>(storage);
@@ -446,7 +456,7 @@ bool Decode_Records(std::vector<TVariable_MBus>& list, std::span<const std::uint
             }
             const std::uint8_t vife = data[pos++];
             vifes[static_cast<std::size_t>(rec.numvife++)] = vife;
-            append_hex_byte(rec.VIFE, vife, " ");
+            append_hex_byte(rec.VIFE, vife, true);
             more = (vife & 0x80) != 0;
         }
         if ((vif & 0x7F) == 0x7E || rec.dimension == kCodeSelection) {
