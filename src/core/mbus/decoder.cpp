@@ -362,15 +362,16 @@ void fill_record(TVariable_MBus& rec, std::uint8_t vif, std::span<const std::uin
     }
 }
 
-TVariable_MBus idle_filler() {
-    TVariable_MBus rec;
-    rec.DIF = "$2F";
+// Wireless telegrams keep their idle fillers as records that are not real records. Built in
+// place: an encrypted telegram is padded with them up to its last block.
+void append_idle_filler(std::vector<TVariable_MBus>& list) {
+    TVariable_MBus& rec = list.emplace_back();
+    append_hex_byte(rec.DIF, 0x2F);
     rec.dimension = 0x0F;
     rec.function_fild = 2;
     rec.FunctionFieldStr = kFunctionTexts[2];
     rec.DataFieldStr = kDataFields[0x0F].text;
     rec.Real_Wireless_Var = false;
-    return rec;
 }
 
 }  // namespace
@@ -391,7 +392,7 @@ bool Decode_Records(std::vector<TVariable_MBus>& list, std::span<const std::uint
         }
         if (dif == 0x2F) {
             if (options.wireless) {
-                list.push_back(idle_filler());
+                append_idle_filler(list);
             }
             continue;
         }
