@@ -58,6 +58,18 @@ public:
     }
 
 private:
+    // What an SDO, DO, DA or BDA element of the templates gives, read once: the same element is
+    // expanded wherever its type is used, and its texts are shared by every expansion.
+    struct Element {
+        Scl_Text name;
+        Scl_Text b_type;
+        Scl_Text fc;
+        bool has_fc = false;
+        std::string_view type;
+        const std::vector<pugi::xml_node>* types = nullptr;  // templates to expand, when any
+        std::size_t children = 0;                            // elements the expansion adds
+    };
+
     std::unique_ptr<TIEC_LN> LN(pugi::xml_node node, const std::string& ld_ref) {
         auto ln = std::make_unique<TIEC_LN>();
         ln->flnClass = attr(node, "lnClass");
@@ -67,7 +79,8 @@ private:
         if (ln->flnType.empty()) {
             return ln;
         }
-        const std::string ln_ref = ld_ref + "/" + ln->fPrefix + ln->flnClass + ln->fInst;
+        const Scl_Parent ln_ref(
+            Scl_Reference(ld_ref + "/" + ln->fPrefix + ln->flnClass + ln->fInst));
         if (const auto* types = find(ln_types_, ln->flnType)) {
             for (const pugi::xml_node t : *types) {
                 for (const pugi::xml_node d : t.children("DO")) {
@@ -78,23 +91,23 @@ private:
         return ln;
     }
 
-    std::unique_ptr<TIEC_DO> DO(pugi::xml_node node, const std::string& parent_ref, int depth) {
+    std::unique_ptr<TIEC_DO> DO(pugi::xml_node node, const Scl_Parent& parent_ref, int depth) {
         count(depth);
+        const Element& e = element(node, false);
         auto d = std::make_unique<TIEC_DO>();
-        d->fName = attr(node, "name");
-        const std::string ref = parent_ref + "." + d->fName;
-        const std::string_view type = attr(node, "type");
-        const auto* types = find(do_types_, type);
-        if (types == nullptr) {
+        d->fName = e.name;
+        if (e.types == nullptr) {
             return d;
         }
-        enter(do_stack_, type, "DOType");
-        for (const pugi::xml_node t : *types) {
+        const Scl_Parent ref(Scl_Reference(parent_ref, e.name));
+        enter(do_stack_, e.type, "DOType");
+        d->List_DA.reserve(e.children);
+        for (const pugi::xml_node t : *e.types) {
             for (const pugi::xml_node child : t.children()) {
                 if (is_named(child, "SDO")) {
                     d->List_DO.push_back(DO(child, ref, depth + 1));
                 } else if (is_named(child, "DA")) {
-                    d->List_DA.push_back(DA(child, ref, "", depth + 1));
+                    d->List_DA.push_back(DA(child, ref, Scl_Text(), depth + 1));
                 }
             }
         }
@@ -102,31 +115,76 @@ private:
         return d;
     }
 
-    std::unique_ptr<TIEC_DA> DA(pugi::xml_node node, const std::string& parent_ref,
-                                std::string_view inherited_fc, int depth) {
+    std::unique_ptr<TIEC_DA> DA(pugi::xml_node node, const Scl_Parent& parent_ref,
+                                const Scl_Text& inherited_fc, int depth) {
         count(depth);
+        const Element& e = element(node, true);
         auto da = std::make_unique<TIEC_DA>();
-        da->fName = attr(node, "name");
-        da->fReference = parent_ref + "." + da->fName;
-        da->fbType = attr(node, "bType");
-        const pugi::xml_attribute fc = node.attribute("fc");
-        da->fFC = fc ? std::string_view(fc.value()) : inherited_fc;
-        const pugi::xml_attribute type = node.attribute("type");
-        if (!type || da->fbType == "Enum") {
+        da->fName = e.name;
+        da->fReference = Scl_Reference(parent_ref, e.name);
+        da->fbType = e.b_type;
+        da->fFC = e.has_fc ? e.fc : inherited_fc;
+        if (e.types == nullptr) {
             return da;
         }
-        const auto* types = find(da_types_, type.value());
-        if (types == nullptr) {
-            return da;
-        }
-        enter(da_stack_, type.value(), "DAType");
-        for (const pugi::xml_node t : *types) {
+        const Scl_Parent ref(da->fReference);
+        enter(da_stack_, e.type, "DAType");
+        da->List_DA.reserve(e.children);
+        for (const pugi::xml_node t : *e.types) {
             for (const pugi::xml_node bda : t.children("BDA")) {
-                da->List_DA.push_back(DA(bda, da->fReference, da->fFC, depth + 1));
+                da->List_DA.push_back(DA(bda, ref, da->fFC, depth + 1));
             }
         }
         da_stack_.pop_back();
         return da;
+    }
+
+    // The texts of a template element, read on its first expansion.
+    const Element& element(pugi::xml_node node, bool attribute) {
+        auto [it, added] = template_elements_.try_emplace(node.internal_object());
+        Element& e = it->second;
+        if (!added) {
+            return e;
+        }
+        e.name = text(node.attribute("name"));
+        if (!attribute) {
+            e.type = attr(node, "type");
+            e.types = find(do_types_, e.type);
+            for (const pugi::xml_node t : e.types != nullptr ? *e.types : kNoTemplates) {
+                for (const pugi::xml_node child : t.children("DA")) {
+                    (void)child;
+                    ++e.children;
+                }
+            }
+            return e;
+        }
+        e.b_type = text(node.attribute("bType"));
+        const pugi::xml_attribute fc = node.attribute("fc");
+        e.has_fc = !fc.empty();
+        e.fc = text(fc);
+        const pugi::xml_attribute type = node.attribute("type");
+        if (type && e.b_type != "Enum") {
+            e.type = type.value();
+            e.types = find(da_types_, e.type);
+            for (const pugi::xml_node t : e.types != nullptr ? *e.types : kNoTemplates) {
+                for (const pugi::xml_node bda : t.children("BDA")) {
+                    (void)bda;
+                    ++e.children;
+                }
+            }
+        }
+        return e;
+    }
+
+    // One shared text per distinct value.
+    Scl_Text text(pugi::xml_attribute attribute) {
+        const std::string_view value = attribute.value();
+        auto it = texts_.find(value);
+        if (it == texts_.end()) {
+            Scl_Text shared(value);
+            it = texts_.emplace(shared.view(), shared).first;
+        }
+        return it->second;
     }
 
     static const std::vector<pugi::xml_node>* find(const TemplateIndex& index,
@@ -157,10 +215,14 @@ private:
         stack.push_back(id);
     }
 
+    inline static const std::vector<pugi::xml_node> kNoTemplates;
+
     const SclLimits& limits_;
     TemplateIndex ln_types_;
     TemplateIndex do_types_;
     TemplateIndex da_types_;
+    std::unordered_map<const void*, Element> template_elements_;
+    std::unordered_map<std::string_view, Scl_Text> texts_;
     std::vector<std::string_view> do_stack_;
     std::vector<std::string_view> da_stack_;
     std::size_t elements_ = 0;
