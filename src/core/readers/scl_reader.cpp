@@ -16,6 +16,10 @@ struct TemplateFailure {
     std::string reason;
 };
 
+// The model reads elements and attributes only: text contents are kept inside their elements
+// rather than as nodes of their own, which makes the document smaller.
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_embed_pcdata;
+
 using TemplateIndex = std::unordered_map<std::string_view, std::vector<pugi::xml_node>>;
 
 bool is_named(pugi::xml_node node, std::string_view name) {
@@ -49,6 +53,8 @@ public:
         auto ld = std::make_unique<TIEC_LDevice>();
         ld->fName = attr(node, "inst");
         const std::string ld_ref = ied_name + ld->fName;
+        ld->List_LN.reserve(
+            static_cast<std::size_t>(std::count_if(node.begin(), node.end(), is_logical_node)));
         for (const pugi::xml_node child : node.children()) {
             if (is_logical_node(child)) {
                 ld->List_LN.push_back(LN(child, ld_ref));
@@ -82,6 +88,12 @@ private:
         const Scl_Parent ln_ref(
             Scl_Reference(ld_ref + "/" + ln->fPrefix + ln->flnClass + ln->fInst));
         if (const auto* types = find(ln_types_, ln->flnType)) {
+            std::size_t count = 0;
+            for (const pugi::xml_node t : *types) {
+                count += static_cast<std::size_t>(
+                    std::distance(t.children("DO").begin(), t.children("DO").end()));
+            }
+            ln->List_DO.reserve(count);
             for (const pugi::xml_node t : *types) {
                 for (const pugi::xml_node d : t.children("DO")) {
                     ln->List_DO.push_back(DO(d, ln_ref, 1));
@@ -364,7 +376,7 @@ std::optional<SclError> Read_IEC_Device(TIEC_Device& device, const std::filesyst
     device = TIEC_Device{};
     device.fFileName = file.filename().string();
     pugi::xml_document doc;
-    const pugi::xml_parse_result result = doc.load_file(file.c_str());
+    const pugi::xml_parse_result result = doc.load_file(file.c_str(), kParseOptions);
     switch (result.status) {
         case pugi::status_ok:
             return build(device, doc, limits);
@@ -390,7 +402,8 @@ std::optional<SclError> Read_IEC_Device_Buffer(TIEC_Device& device, std::string_
     device = TIEC_Device{};
     device.fFileName = std::filesystem::path(file_name).filename().string();
     pugi::xml_document doc;
-    const pugi::xml_parse_result result = doc.load_buffer(bytes.data(), bytes.size());
+    const pugi::xml_parse_result result =
+        doc.load_buffer(bytes.data(), bytes.size(), kParseOptions);
     if (!result) {
         return parse_error(result, bytes);
     }
