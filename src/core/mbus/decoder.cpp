@@ -376,6 +376,8 @@ void append_idle_filler(std::vector<TVariable_MBus>& list) {
 
 }  // namespace
 
+TVariable_MBus::TVariable_MBus() noexcept = default;
+
 bool Decode_Records(std::vector<TVariable_MBus>& list, std::span<const std::uint8_t> data,
                     const DecodeOptions& options) {
     // A record takes at least a DIF, a VIF and a few data bytes: room for most telegrams at once.
@@ -526,6 +528,40 @@ std::string Format_Value(double value, char decimal_separator) {
     return text;
 }
 
+namespace {
+
+// Significant digits of a scientific text, trailing zeros dropped, and its power of ten.
+struct Decimal {
+    char digits[24];
+    std::size_t count = 0;
+    int exponent = 0;
+};
+
+Decimal scientific(double value, std::optional<int> precision) {
+    char buf[64];
+    const auto result =
+        precision
+            ? std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, *precision)
+            : std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    Decimal d;
+    const char* p = buf;
+    for (; p != result.ptr && *p != 'e'; ++p) {
+        if (*p >= '0' && *p <= '9' && d.count < sizeof d.digits) {
+            d.digits[d.count++] = *p;
+        }
+    }
+    if (p != result.ptr) {
+        ++p;
+        std::from_chars(p + (*p == '+' ? 1 : 0), result.ptr, d.exponent);
+    }
+    while (d.count > 1 && d.digits[d.count - 1] == '0') {
+        --d.count;
+    }
+    return d;
+}
+
+}  // namespace
+
 void Append_Value(std::string& out, double value, char decimal_separator) {
     if (!std::isfinite(value)) {
         out += std::isnan(value) ? "NAN" : (value > 0 ? "INF" : "-INF");
@@ -539,61 +575,54 @@ void Append_Value(std::string& out, double value, char decimal_separator) {
     // same double has no more digits, rounding the exact value to 15 digits gives those digits:
     // a normal double lies within half its step of that text, less than half a step of the 15th
     // digit. Longer texts, and subnormal numbers with their coarse steps, take the exact rounding.
-    char buf[64];
-    auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    std::string_view sci(buf, static_cast<std::size_t>(result.ptr - buf));
-    std::size_t e_pos = sci.find('e');
-    const auto digit_count = std::count_if(sci.begin(), sci.begin() + static_cast<long>(e_pos),
-                                           [](char c) { return c >= '0' && c <= '9'; });
-    if (digit_count > 15 || std::fabs(value) < std::numeric_limits<double>::min()) {
-        result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
-        sci = std::string_view(buf, static_cast<std::size_t>(result.ptr - buf));
-        e_pos = sci.find('e');
+    Decimal d = scientific(value, std::nullopt);
+    if (d.count > 15 || std::fabs(value) < std::numeric_limits<double>::min()) {
+        d = scientific(value, 14);
     }
-    int exponent = 0;
-    std::from_chars(sci.data() + e_pos + (sci[e_pos + 1] == '+' ? 2 : 1), sci.data() + sci.size(),
-                    exponent);
-    // Significant digits without the point, trailing zeros dropped.
-    char digits[24];
-    std::size_t count = 0;
-    for (const char c : sci.substr(0, e_pos)) {
-        if (c >= '0' && c <= '9') {
-            digits[count++] = c;
+    // Put together in one buffer: at most a sign, 15 digits, a separator, five leading zeros
+    // and an exponent.
+    char text[48];
+    std::size_t n = 0;
+    const auto put = [&](char c) { text[n++] = c; };
+    const auto put_digits = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            put(d.digits[i]);
         }
-    }
-    while (count > 1 && digits[count - 1] == '0') {
-        --count;
-    }
+    };
     if (value < 0) {
-        out += '-';
+        put('-');
     }
-    if (exponent >= -5 && exponent < 15) {
+    if (d.exponent >= -5 && d.exponent < 15) {
         // Fixed form with the last of the 15 digits at the same place as in the scientific one.
-        if (exponent < 0) {
-            out += '0';
-            out += decimal_separator;
-            out.append(static_cast<std::size_t>(-exponent - 1), '0');
-            out.append(digits, count);
-            return;
+        if (d.exponent < 0) {
+            put('0');
+            put(decimal_separator);
+            for (int i = -1; i > d.exponent; --i) {
+                put('0');
+            }
+            put_digits(0, d.count);
+        } else {
+            const auto whole = static_cast<std::size_t>(d.exponent) + 1;
+            put_digits(0, std::min(whole, d.count));
+            for (std::size_t i = d.count; i < whole; ++i) {
+                put('0');
+            }
+            if (d.count > whole) {
+                put(decimal_separator);
+                put_digits(whole, d.count);
+            }
         }
-        const auto whole = static_cast<std::size_t>(exponent) + 1;
-        if (count <= whole) {
-            out.append(digits, count);
-            out.append(whole - count, '0');
-            return;
-        }
-        out.append(digits, whole);
-        out += decimal_separator;
-        out.append(digits + whole, count - whole);
+        out.append(text, n);
         return;
     }
-    out += digits[0];
-    if (count > 1) {
-        out += decimal_separator;
-        out.append(digits + 1, count - 1);
+    put(d.digits[0]);
+    if (d.count > 1) {
+        put(decimal_separator);
+        put_digits(1, d.count);
     }
-    out += 'E';
-    out += std::to_string(exponent);
+    put('E');
+    const auto end = std::to_chars(text + n, text + sizeof text, d.exponent).ptr;
+    out.append(text, static_cast<std::size_t>(end - text));
 }
 
 }  // namespace core::mbus

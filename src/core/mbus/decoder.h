@@ -11,6 +11,9 @@ namespace core::mbus {
 // One decoded data record of a meter's telegram. A plain value: the scan engine fills lists of
 // these on its own threads and hands copies to the window.
 struct TVariable_MBus {
+    // Defined apart so that a new record in a list is not first cleared to zeros as a whole.
+    TVariable_MBus() noexcept;
+
     std::int32_t dato_A = 0;          // data bytes 0-3, little-endian
     std::int32_t dato_B = 0;          // data bytes 4-7, little-endian
     std::uint8_t dimension = 0;       // data-field code of the DIF
