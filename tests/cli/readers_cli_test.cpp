@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <openssl/evp.h>
 #include <nlohmann/json.hpp>
 
 #include <array>
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "cli_runner.h"
+#include "support/digest.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -107,22 +107,6 @@ TEST(CliReaders, ReadSclWritesTheNestedModel) {
     EXPECT_EQ(keys, (std::vector<std::string>{"fReference", "fFC", "fbType", "fName", "List_DA"}));
 }
 
-// SHA-256 of a text as lower-case hex digits.
-std::string sha256(const std::string& text) {
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-    unsigned int length = 0;
-    if (EVP_Digest(text.data(), text.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1) {
-        return {};
-    }
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        hex += kDigits[digest[i] >> 4];
-        hex += kDigits[digest[i] & 0x0F];
-    }
-    return hex;
-}
-
 // The whole JSON of every public SCL sample, pinned by digest: reworking how the model is held
 // must not change one byte of what the command prints.
 TEST(CliReaders, ReadSclOutputOfThePublicSamplesIsUnchanged) {
@@ -160,7 +144,7 @@ TEST(CliReaders, ReadSclOutputOfThePublicSamplesIsUnchanged) {
         }
         const auto r = test::Run_Cli("read-scl '" + file.string() + "'");
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(sha256(r.out), c.digest);
+        EXPECT_EQ(test::Sha256_Hex(r.out), c.digest);
     }
 }
 

@@ -88,12 +88,7 @@ private:
         const Scl_Parent ln_ref(
             Scl_Reference(ld_ref + "/" + ln->fPrefix + ln->flnClass + ln->fInst));
         if (const auto* types = find(ln_types_, ln->flnType)) {
-            std::size_t count = 0;
-            for (const pugi::xml_node t : *types) {
-                count += static_cast<std::size_t>(
-                    std::distance(t.children("DO").begin(), t.children("DO").end()));
-            }
-            ln->List_DO.reserve(count);
+            ln->List_DO.reserve(count_children(types, "DO"));
             for (const pugi::xml_node t : *types) {
                 for (const pugi::xml_node d : t.children("DO")) {
                     ln->List_DO.push_back(DO(d, ln_ref, 1));
@@ -162,12 +157,7 @@ private:
         if (!attribute) {
             e.type = attr(node, "type");
             e.types = find(do_types_, e.type);
-            for (const pugi::xml_node t : e.types != nullptr ? *e.types : kNoTemplates) {
-                for (const pugi::xml_node child : t.children("DA")) {
-                    (void)child;
-                    ++e.children;
-                }
-            }
+            e.children = count_children(e.types, "DA");
             return e;
         }
         e.b_type = text(node.attribute("bType"));
@@ -178,14 +168,19 @@ private:
         if (type && e.b_type != "Enum") {
             e.type = type.value();
             e.types = find(da_types_, e.type);
-            for (const pugi::xml_node t : e.types != nullptr ? *e.types : kNoTemplates) {
-                for (const pugi::xml_node bda : t.children("BDA")) {
-                    (void)bda;
-                    ++e.children;
-                }
-            }
+            e.children = count_children(e.types, "BDA");
         }
         return e;
+    }
+
+    // Child elements of a name over the templates, so that lists are sized before filling.
+    static std::size_t count_children(const std::vector<pugi::xml_node>* types, const char* name) {
+        std::size_t n = 0;
+        for (const pugi::xml_node t : types != nullptr ? *types : kNoTemplates) {
+            const auto children = t.children(name);
+            n += static_cast<std::size_t>(std::distance(children.begin(), children.end()));
+        }
+        return n;
     }
 
     // One shared text per distinct value.

@@ -1,7 +1,6 @@
 // Everything the decoder writes, pinned by digest over many telegrams and records: the decoder's
 // inner workings may be reworked for speed, but not one character of a record may change.
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <nlohmann/json.hpp>
 
@@ -21,26 +20,12 @@
 #include "mbus/wired.h"
 #include "mbus/wireless.h"
 #include "mbus_test_util.h"
+#include "support/digest.h"
 
 namespace {
 
 using namespace core::mbus;
 using Bytes = std::vector<std::uint8_t>;
-
-std::string sha256(const std::string& text) {
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-    unsigned int length = 0;
-    if (EVP_Digest(text.data(), text.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1) {
-        return {};
-    }
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        hex += kDigits[digest[i] >> 4];
-        hex += kDigits[digest[i] & 0x0F];
-    }
-    return hex;
-}
 
 // Every field of a record, one per line.
 void append(std::string& out, const TVariable_MBus& v) {
@@ -123,9 +108,9 @@ std::string decode_folder(const std::filesystem::path& dir, char separator) {
 TEST(DecodedOutput, RepositoryWiredFramesAreUnchanged) {
     const auto dir = test::Mbus_Data_Dir() / "wired";
     ASSERT_EQ(hex_files(dir).size(), 57U);
-    EXPECT_EQ(sha256(decode_folder(dir, '.')),
+    EXPECT_EQ(test::Sha256_Hex(decode_folder(dir, '.')),
               "2a31c11c3a3a1a3a4e786ba1970499bddc4a8e5dd1f898d46bf27a65f7ab7e22");
-    EXPECT_EQ(sha256(decode_folder(dir, ',')),
+    EXPECT_EQ(test::Sha256_Hex(decode_folder(dir, ',')),
               "5c402dd5a0d28e346e13a9f4312e597fac43917070f13c5608e31bafa48babae");
 }
 
@@ -134,7 +119,7 @@ TEST(DecodedOutput, PublicWiredFramesAreUnchanged) {
     if (hex_files(dir).empty()) {
         GTEST_SKIP() << "no wired samples under " << dir;
     }
-    EXPECT_EQ(sha256(decode_folder(dir, '.')),
+    EXPECT_EQ(test::Sha256_Hex(decode_folder(dir, '.')),
               "987a65e0a92db8d0b3fab35fe4dece0c1db6fee1a1bfc59b68c848a531eb2108");
 }
 
@@ -196,7 +181,8 @@ TEST(DecodedOutput, RandomRecordsAreUnchanged) {
         out += std::to_string(last) + ' ';
         append(out, list);
     }
-    EXPECT_EQ(sha256(out), "c32ece5edef2f6d26dcb17085bc677c2a857a70b7f10f849b2391d0472b5d1d1");
+    EXPECT_EQ(test::Sha256_Hex(out),
+              "c32ece5edef2f6d26dcb17085bc677c2a857a70b7f10f849b2391d0472b5d1d1");
 }
 
 TEST(DecodedOutput, ValueTextsAreUnchanged) {
@@ -224,7 +210,8 @@ TEST(DecodedOutput, ValueTextsAreUnchanged) {
         out += Format_Value(value, i % 5 == 0 ? ',' : '.');
         out += '\n';
     }
-    EXPECT_EQ(sha256(out), "149d59966aa59e350481fa67d81e3c63c58f5b949113aaf196331210cde2a298");
+    EXPECT_EQ(test::Sha256_Hex(out),
+              "149d59966aa59e350481fa67d81e3c63c58f5b949113aaf196331210cde2a298");
 }
 
 TEST(DecodedOutput, PublicWirelessTelegramsAreUnchanged) {
@@ -261,7 +248,8 @@ TEST(DecodedOutput, PublicWirelessTelegramsAreUnchanged) {
             }
         }
     }
-    EXPECT_EQ(sha256(out), "789991cc36a387a9f7f2499bfe077ef575cef747cded08efa2f4095700ff1f9c");
+    EXPECT_EQ(test::Sha256_Hex(out),
+              "789991cc36a387a9f7f2499bfe077ef575cef747cded08efa2f4095700ff1f9c");
 }
 
 // Own telegrams under the all-zero key: security mode 5 behind CI 8C, and mode 7.
@@ -282,7 +270,8 @@ TEST(DecodedOutput, OwnEncryptedTelegramsAreUnchanged) {
         EXPECT_FALSE(list[0].Cripted);
         append(out, list[0].List_Var);
     }
-    EXPECT_EQ(sha256(out), "3a5088f766b6efb855e4d599dee71025c0d5979d44d93309384942d9970ce8ad");
+    EXPECT_EQ(test::Sha256_Hex(out),
+              "3a5088f766b6efb855e4d599dee71025c0d5979d44d93309384942d9970ce8ad");
 }
 
 }  // namespace
