@@ -126,11 +126,13 @@ private:
                                 const Scl_Text& inherited_fc, int depth) {
         count(depth);
         const Element& e = element(node, true);
-        auto da = std::make_unique<TIEC_DA>();
-        da->fName = e.name;
-        da->fReference = Scl_Reference(parent_ref, e.name);
-        da->fbType = e.b_type;
-        da->fFC = e.has_fc ? e.fc : inherited_fc;
+        auto da =
+            std::unique_ptr<TIEC_DA>(new TIEC_DA{.fReference = Scl_Reference(parent_ref, e.name),
+                                                 .fFC = e.has_fc ? e.fc : inherited_fc,
+                                                 .fbType = e.b_type,
+                                                 .fName = e.name,
+                                                 .List_DA = {},
+                                                 .TreeNode = nullptr});
         if (e.types == nullptr) {
             return da;
         }

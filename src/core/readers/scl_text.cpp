@@ -23,8 +23,13 @@ Scl_Text::Scl_Text(const Scl_Text& other) noexcept : rep_(other.rep_) {
 }
 
 Scl_Text& Scl_Text::operator=(const Scl_Text& other) noexcept {
-    Scl_Text copy(other);
-    std::swap(rep_, copy.rep_);
+    if (rep_ != other.rep_) {
+        Scl_Text old(std::move(*this));
+        rep_ = other.rep_;
+        if (rep_ != nullptr) {
+            rep_->refs.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
     return *this;
 }
 
