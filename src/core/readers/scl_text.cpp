@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 #include <ostream>
+#include <utility>
 
 namespace core::readers {
 
