@@ -66,14 +66,21 @@ public:
 private:
     // What an SDO, DO, DA or BDA element of the templates gives, read once: the same element is
     // expanded wherever its type is used, and its texts are shared by every expansion.
+    struct Element;
+    struct Member {
+        pugi::xml_node node;
+        bool object;              // a nested data object (SDO), else a data attribute (DA, BDA)
+        Element* read = nullptr;  // its element once read
+    };
     struct Element {
         Scl_Text name;
         Scl_Text b_type;
         Scl_Text fc;
         bool has_fc = false;
+        bool expands = false;  // its type names templates
         std::string_view type;
-        const std::vector<pugi::xml_node>* types = nullptr;  // templates to expand, when any
-        std::size_t children = 0;                            // elements the expansion adds
+        std::vector<Member> members;  // what the expansion adds, in order
+        std::size_t attributes = 0;   // of them, data attributes
     };
 
     std::unique_ptr<TIEC_LN> LN(pugi::xml_node node, const std::string& ld_ref) {
@@ -91,41 +98,37 @@ private:
             ln->List_DO.reserve(count_children(types, "DO"));
             for (const pugi::xml_node t : *types) {
                 for (const pugi::xml_node d : t.children("DO")) {
-                    ln->List_DO.push_back(DO(d, ln_ref, 1));
+                    ln->List_DO.push_back(DO(element(d, false), ln_ref, 1));
                 }
             }
         }
         return ln;
     }
 
-    std::unique_ptr<TIEC_DO> DO(pugi::xml_node node, const Scl_Parent& parent_ref, int depth) {
+    std::unique_ptr<TIEC_DO> DO(Element& e, const Scl_Parent& parent_ref, int depth) {
         count(depth);
-        const Element& e = element(node, false);
         auto d = std::make_unique<TIEC_DO>();
         d->fName = e.name;
-        if (e.types == nullptr) {
+        if (!e.expands) {
             return d;
         }
         const Scl_Parent ref(Scl_Reference(parent_ref, e.name));
         enter(do_stack_, e.type, "DOType");
-        d->List_DA.reserve(e.children);
-        for (const pugi::xml_node t : *e.types) {
-            for (const pugi::xml_node child : t.children()) {
-                if (is_named(child, "SDO")) {
-                    d->List_DO.push_back(DO(child, ref, depth + 1));
-                } else if (is_named(child, "DA")) {
-                    d->List_DA.push_back(DA(child, ref, Scl_Text(), depth + 1));
-                }
+        d->List_DA.reserve(e.attributes);
+        for (Member& m : e.members) {
+            if (m.object) {
+                d->List_DO.push_back(DO(member(m), ref, depth + 1));
+            } else {
+                d->List_DA.push_back(DA(member(m), ref, Scl_Text(), depth + 1));
             }
         }
         do_stack_.pop_back();
         return d;
     }
 
-    std::unique_ptr<TIEC_DA> DA(pugi::xml_node node, const Scl_Parent& parent_ref,
+    std::unique_ptr<TIEC_DA> DA(Element& e, const Scl_Parent& parent_ref,
                                 const Scl_Text& inherited_fc, int depth) {
         count(depth);
-        const Element& e = element(node, true);
         auto da =
             std::unique_ptr<TIEC_DA>(new TIEC_DA{.fReference = Scl_Reference(parent_ref, e.name),
                                                  .fFC = e.has_fc ? e.fc : inherited_fc,
@@ -133,46 +136,62 @@ private:
                                                  .fName = e.name,
                                                  .List_DA = {},
                                                  .TreeNode = nullptr});
-        if (e.types == nullptr) {
+        if (!e.expands) {
             return da;
         }
         const Scl_Parent ref(da->fReference);
         enter(da_stack_, e.type, "DAType");
-        da->List_DA.reserve(e.children);
-        for (const pugi::xml_node t : *e.types) {
-            for (const pugi::xml_node bda : t.children("BDA")) {
-                da->List_DA.push_back(DA(bda, ref, da->fFC, depth + 1));
-            }
+        da->List_DA.reserve(e.attributes);
+        for (Member& m : e.members) {
+            da->List_DA.push_back(DA(member(m), ref, da->fFC, depth + 1));
         }
         da_stack_.pop_back();
         return da;
     }
 
-    // The texts of a template element, read on its first expansion.
-    const Element& element(pugi::xml_node node, bool attribute) {
+    // The texts and members of a template element, read on its first expansion; its members are
+    // read when they are expanded in turn.
+    Element& element(pugi::xml_node node, bool attribute) {
         auto [it, added] = template_elements_.try_emplace(node.internal_object());
         Element& e = it->second;
         if (!added) {
             return e;
         }
         e.name = text(node.attribute("name"));
+        const std::vector<pugi::xml_node>* types = nullptr;
         if (!attribute) {
             e.type = attr(node, "type");
-            e.types = find(do_types_, e.type);
-            e.children = count_children(e.types, "DA");
-            return e;
+            types = find(do_types_, e.type);
+        } else {
+            e.b_type = text(node.attribute("bType"));
+            const pugi::xml_attribute fc = node.attribute("fc");
+            e.has_fc = !fc.empty();
+            e.fc = text(fc);
+            const pugi::xml_attribute type = node.attribute("type");
+            if (type && e.b_type != "Enum") {
+                e.type = type.value();
+                types = find(da_types_, e.type);
+            }
         }
-        e.b_type = text(node.attribute("bType"));
-        const pugi::xml_attribute fc = node.attribute("fc");
-        e.has_fc = !fc.empty();
-        e.fc = text(fc);
-        const pugi::xml_attribute type = node.attribute("type");
-        if (type && e.b_type != "Enum") {
-            e.type = type.value();
-            e.types = find(da_types_, e.type);
-            e.children = count_children(e.types, "BDA");
+        e.expands = types != nullptr;
+        for (const pugi::xml_node t : e.expands ? *types : kNoTemplates) {
+            for (const pugi::xml_node child : t.children()) {
+                if (!attribute && is_named(child, "SDO")) {
+                    e.members.push_back({child, true});
+                } else if (is_named(child, attribute ? "BDA" : "DA")) {
+                    e.members.push_back({child, false});
+                    ++e.attributes;
+                }
+            }
         }
         return e;
+    }
+
+    Element& member(Member& m) {
+        if (m.read == nullptr) {
+            m.read = &element(m.node, !m.object);
+        }
+        return *m.read;
     }
 
     // Child elements of a name over the templates, so that lists are sized before filling.
