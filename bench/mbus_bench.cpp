@@ -1,6 +1,10 @@
-// M-Bus decoding speed: records per second over the wired sample frames, and wireless telegrams
-// decrypted (mode 5 and mode 7) and decoded per second.
+// M-Bus decoding speed: nanoseconds per record over the wired sample frames, and wireless
+// telegrams decrypted (mode 5 and mode 7) and decoded per second, each printed beside its
+// baseline and the ratio to it. Figures are processor time of the benchmark's thread, which
+// holds better than wall time on a machine shared with other work.
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <chrono>
 #include <filesystem>
@@ -32,9 +36,23 @@ std::vector<Bytes> wired_frames() {
     return frames;
 }
 
+// Processor time of the calling thread in nanoseconds.
+double thread_cpu_ns() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
+// The common open-source M-Bus library (built with -O2) over the same frames: parsing each frame
+// and decoding every record's function, unit and value texts, measured on this machine class.
+constexpr double kReferenceNsPerRecord = 268;
+// Wireless: decrypted and decoded telegrams per second on one core.
+constexpr double kWirelessBaselinePerSecond = 1e6;
+
 void BM_WiredRecords(benchmark::State& state) {
     const auto frames = wired_frames();
     std::int64_t records = 0;
+    const double start = thread_cpu_ns();
     for (auto _ : state) {
         for (const auto& frame : frames) {
             const auto decoded = core::mbus::Decode_Wired_Telegram(frame);
@@ -42,8 +60,12 @@ void BM_WiredRecords(benchmark::State& state) {
             benchmark::DoNotOptimize(decoded);
         }
     }
-    state.counters["records/s"] =
-        benchmark::Counter(static_cast<double>(records), benchmark::Counter::kIsRate);
+    const double ns_per_record = (thread_cpu_ns() - start) / static_cast<double>(records);
+    state.counters["records"] =
+        static_cast<double>(records) / static_cast<double>(state.iterations());
+    state.counters["ns/record"] = ns_per_record;
+    state.counters["reference_ns/record"] = kReferenceNsPerRecord;
+    state.counters["x_faster_than_reference"] = kReferenceNsPerRecord / ns_per_record;
 }
 BENCHMARK(BM_WiredRecords);
 
@@ -62,6 +84,7 @@ void BM_WirelessDecrypted(benchmark::State& state, const char* telegram) {
     Process_Datagram(list, datagram, TRadioModule::rmTelit, now);
     list[0].Enable_Key = true;
     std::int64_t telegrams = 0;
+    const double start = thread_cpu_ns();
     for (auto _ : state) {
         Process_Datagram(list, datagram, TRadioModule::rmTelit, now);
         if (list[0].Cripted) {
@@ -70,8 +93,10 @@ void BM_WirelessDecrypted(benchmark::State& state, const char* telegram) {
         }
         ++telegrams;
     }
-    state.counters["telegrams/s"] =
-        benchmark::Counter(static_cast<double>(telegrams), benchmark::Counter::kIsRate);
+    const double per_second = static_cast<double>(telegrams) * 1e9 / (thread_cpu_ns() - start);
+    state.counters["telegrams/s"] = per_second;
+    state.counters["baseline_telegrams/s"] = kWirelessBaselinePerSecond;
+    state.counters["x_baseline"] = per_second / kWirelessBaselinePerSecond;
 }
 BENCHMARK_CAPTURE(BM_WirelessDecrypted, mode5, kMode5);
 BENCHMARK_CAPTURE(BM_WirelessDecrypted, mode7, kMode7);

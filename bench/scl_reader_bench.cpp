@@ -1,11 +1,15 @@
 // Reading a large SCD file: the SCL reader beside a bare pugixml load of the same file, time per
-// read and peak memory, in one run. The large files are built from a public sample: one with
+// read (reading and freeing the model) and peak memory with bytes per modelled attribute, in
+// one run. The large files are built from a public sample: one with
 // the sample's IEDs repeated (the reader models only the first), one whose first IED holds the
 // sample's logical devices many times over (the reader models all of them).
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -199,19 +203,64 @@ void set_common(benchmark::State& state, const fs::path& file, double peak) {
     state.SetLabel(file.filename().string());
 }
 
+// Processor time of the calling thread in milliseconds: on a machine shared with other work it
+// holds better than wall time.
+double thread_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The baseline beside the reader's figures: the best of a few bare pugixml loads of the file.
+struct Bare {
+    double wall_ms = 0;
+    double cpu_ms = 0;
+};
+
+Bare bare_baseline(const fs::path& file) {
+    Bare best{1e300, 1e300};
+    for (int i = 0; i < 5; ++i) {
+        const auto wall = std::chrono::steady_clock::now();
+        const double cpu = thread_cpu_ms();
+        bare_load(file);
+        best.cpu_ms = std::min(best.cpu_ms, thread_cpu_ms() - cpu);
+        best.wall_ms = std::min(best.wall_ms, std::chrono::duration<double, std::milli>(
+                                                  std::chrono::steady_clock::now() - wall)
+                                                  .count());
+    }
+    return best;
+}
+
 void BM_SclReader(benchmark::State& state) {
     const fs::path* file = pick(state);
     if (file == nullptr) {
         return;
     }
     const double peak = peak_mib("reader", *file);
-    ModelSize model;
+    const double bare_peak = peak_mib("bare", *file);
+    const Bare bare = bare_baseline(*file);
+    double cpu_ms = 1e300;
     for (auto _ : state) {
-        read_scl(*file, &model);
+        const double cpu = thread_cpu_ms();
+        read_scl(*file, nullptr);
+        cpu_ms = std::min(cpu_ms, thread_cpu_ms() - cpu);
     }
+    ModelSize model;
+    read_scl(*file, &model);
     set_common(state, *file, peak);
+    const double attributes = static_cast<double>(model.attributes);
     state.counters["logical_nodes"] = static_cast<double>(model.logical_nodes);
-    state.counters["attributes"] = static_cast<double>(model.attributes);
+    state.counters["attributes"] = attributes;
+    state.counters["read_cpu_ms"] = cpu_ms;
+    state.counters["bare_pugixml_cpu_ms"] = bare.cpu_ms;
+    state.counters["bare_pugixml_wall_ms"] = bare.wall_ms;
+    state.counters["x_bare_pugixml_cpu"] = cpu_ms / bare.cpu_ms;
+    state.counters["bare_pugixml_peak_MiB"] = bare_peak;
+    if (attributes > 0) {
+        // The whole peak, document included, and the model's share above a bare load.
+        state.counters["peak_bytes/attribute"] = peak * (1 << 20) / attributes;
+        state.counters["model_bytes/attribute"] = (peak - bare_peak) * (1 << 20) / attributes;
+    }
 }
 
 void BM_BarePugixmlLoad(benchmark::State& state) {

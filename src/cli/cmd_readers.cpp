@@ -64,10 +64,10 @@ Json to_json(const TIEC_DA& da) {
     for (const auto& child : da.List_DA) {
         nested.push_back(to_json(*child));
     }
-    return {{"fReference", da.fReference},
-            {"fFC", da.fFC},
-            {"fbType", da.fbType},
-            {"fName", da.fName},
+    return {{"fReference", da.fReference.str()},
+            {"fFC", da.fFC.view()},
+            {"fbType", da.fbType.view()},
+            {"fName", da.fName.view()},
             {"List_DA", nested}};
 }
 
@@ -80,13 +80,13 @@ Json to_json(const TIEC_DO& d) {
     for (const auto& da : d.List_DA) {
         das.push_back(to_json(*da));
     }
-    return {{"fName", d.fName}, {"List_DO", dos}, {"List_DA", das}};
+    return {{"fName", d.fName.view()}, {"List_DO", dos}, {"List_DA", das}};
 }
 
 Json to_json(const TIEC_DataSet& ds) {
     Json members = Json::array();
     for (const TIEC_DA* da : ds.List_DA) {
-        members.push_back(da->fReference);
+        members.push_back(da->fReference.str());
     }
     return {{"fName", ds.fName},
             {"fReference", ds.fReference},

@@ -2,10 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <filesystem>
+#include <iostream>
 #include <string>
 
 #include "cli_runner.h"
+#include "support/digest.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -102,6 +105,47 @@ TEST(CliReaders, ReadSclWritesTheNestedModel) {
         keys.push_back(item.key());
     }
     EXPECT_EQ(keys, (std::vector<std::string>{"fReference", "fFC", "fbType", "fName", "List_DA"}));
+}
+
+// The whole JSON of every public SCL sample, pinned by digest: reworking how the model is held
+// must not change one byte of what the command prints.
+TEST(CliReaders, ReadSclOutputOfThePublicSamplesIsUnchanged) {
+    struct Case {
+        const char* file;
+        const char* digest;
+    };
+    const Case cases[] = {
+        {"compas_scd_get_binders_test.scd",
+         "c784a2a57bf4b6ff8f17fe30e99963c6813fd5e98fde563388f296ef4a0c4b8b"},
+        {"iec61850bean_testModel2.icd",
+         "cb9e42e99e4af74bb8b936ae66ad79a53cb64b9b603c3e192f37373cd363a399"},
+        {"libiec61850_simpleIO_direct_control_goose.cid",
+         "764c9fc959df8b83db2253911f54378d34ecd02b37c1b201627d0bbef89da76f"},
+        {"openscd_LaterBindingSMV-LSVS.scd",
+         "522e56f833c729a26aed20d97dab9755a21eb0e90cf18fc5ff4d6d88624dc121"},
+        {"openscd_datatypetemplateerrors.scd",
+         "62b0d0aa79ea695a53cfac8d658e1f1ed6d8171630875e93e19c95889bc9bda7"},
+        {"openscd_iedEditorWithIEDs.scd",
+         "13286ab236a3e8781a5bc479b5480d04a95945783e2bee872233fcf7c258e8e5"},
+        {"openscd_sclbasics.scd",
+         "26f901d8a575064fd57fb3e12ba6083e7f0fa9ad39764b118b0a0af0ffc7728a"},
+        {"openscd_valid.iid", "9cfcc14608bfa530822eec73c796970ebfeac277c312e5455bdc6e7f5b04daf6"},
+        {"openscd_valid2003.scd",
+         "8856f1c56dbcc5a1c625bd452ef9fe04065134097f0e0f138ccd7b80688c3318"},
+        {"openscd_valid2007B4.scd",
+         "e2a27497ca814c7d9727affc17b06eec15d29aa07e618329497efd4b2d8b9e6b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto file = kSamples / "scl" / c.file;
+        if (!std::filesystem::exists(file)) {
+            std::cout << "skipped, sample missing: " << file << '\n';
+            continue;
+        }
+        const auto r = test::Run_Cli("read-scl '" + file.string() + "'");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(test::Sha256_Hex(r.out), c.digest);
+    }
 }
 
 TEST(CliReaders, ReadSclRefusesBadFiles) {

@@ -21,6 +21,11 @@ struct Decrypt_Result {
 Decrypt_Result Aes128_Cbc_Decrypt(const Aes_Key& key, const Aes_Block& iv,
                                   std::span<const std::uint8_t> cipher);
 
+// The same into `plain`, which must hold the input and one more block; false when the input's
+// length is not a multiple of 16 or the cipher fails. Allocates nothing.
+bool Aes128_Cbc_Decrypt_Into(const Aes_Key& key, const Aes_Block& iv,
+                             std::span<const std::uint8_t> cipher, std::span<std::uint8_t> plain);
+
 // AES-CMAC (RFC 4493) of `message` under `key`.
 Aes_Block Aes_Cmac(const Aes_Key& key, std::span<const std::uint8_t> message);
 

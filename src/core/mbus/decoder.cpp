@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -51,39 +52,54 @@ constexpr std::uint8_t kCodeVariable = 13;
 constexpr std::array<std::string_view, 8> kWeekdays = {
     "", "Monday ", "Tuesday ", "Wednesday ", "Thursday ", "Friday ", "Saturday ", "Sunday "};
 
-std::string hex2(std::uint8_t b) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    return {kDigits[b >> 4], kDigits[b & 0x0F]};
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// "$" and the byte in two hex digits, with a blank after it in lists of extensions.
+void append_hex_byte(std::string& out, std::uint8_t b, bool blank = false) {
+    const char text[] = {'$', kHexDigits[b >> 4], kHexDigits[b & 0x0F], ' '};
+    out.append(text, blank ? 4 : 3);
 }
 
-std::string two_digits(int n) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d", n);
-    return buf;
+// At least two digits with a leading zero (the fields hold up to 127).
+void append_two_digits(std::string& out, int n) {
+    if (n >= 100) {
+        out += std::to_string(n);
+        return;
+    }
+    const char text[] = {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
+    out.append(text, sizeof text);
 }
 
 // Type G date: day, month and the year split over both bytes.
-std::string date_g(std::uint8_t b0, std::uint8_t b1) {
-    const int day = b0 & 0x1F;
-    const int month = b1 & 0x0F;
-    const int year = ((b0 >> 5) & 0x07) | ((b1 >> 4) << 3);
-    return two_digits(day) + "/" + two_digits(month) + "/" + two_digits(year);
+void append_date_g(std::string& out, std::uint8_t b0, std::uint8_t b1) {
+    append_two_digits(out, b0 & 0x1F);
+    out += '/';
+    append_two_digits(out, b1 & 0x0F);
+    out += '/';
+    append_two_digits(out, ((b0 >> 5) & 0x07) | ((b1 >> 4) << 3));
 }
 
-std::string time_hm(std::uint8_t minute, std::uint8_t hour) {
-    return two_digits(hour & 0x1F) + ":" + two_digits(minute & 0x3F);
+void append_date_f(std::string& out, std::span<const std::uint8_t> d) {
+    append_date_g(out, d[2], d[3]);
+    out += ' ';
+    append_two_digits(out, d[1] & 0x1F);
+    out += ':';
+    append_two_digits(out, d[0] & 0x3F);
 }
 
-std::string date_f(std::span<const std::uint8_t> d) {
-    return date_g(d[2], d[3]) + " " + time_hm(d[0], d[1]);
+void append_time_j(std::string& out, std::span<const std::uint8_t> d) {
+    append_two_digits(out, d[2] & 0x1F);
+    out += ':';
+    append_two_digits(out, d[1] & 0x3F);
+    out += ':';
+    append_two_digits(out, d[0] & 0x3F);
 }
 
-std::string time_j(std::span<const std::uint8_t> d) {
-    return two_digits(d[2] & 0x1F) + ":" + two_digits(d[1] & 0x3F) + ":" + two_digits(d[0] & 0x3F);
-}
-
-std::string date_i(std::span<const std::uint8_t> d) {
-    return std::string(kWeekdays[d[2] >> 5]) + date_g(d[3], d[4]) + " " + time_j(d);
+void append_date_i(std::string& out, std::span<const std::uint8_t> d) {
+    out += kWeekdays[d[2] >> 5];
+    append_date_g(out, d[3], d[4]);
+    out += ' ';
+    append_time_j(out, d);
 }
 
 std::int64_t little_endian_signed(std::span<const std::uint8_t> d) {
@@ -119,7 +135,7 @@ struct VariableField {
     std::string text;
 };
 
-VariableField variable_field(std::uint8_t l) {
+VariableField make_variable_field(std::uint8_t l) {
     if (l <= 0xBF) {
         return {l, "Variable Length - ASCII String with " + std::to_string(l) + "characters"};
     }
@@ -140,6 +156,18 @@ VariableField variable_field(std::uint8_t l) {
                                            std::to_string(l - 0xF0) + " Bytes"};
     }
     return {0, "Variable Length - Reserved"};
+}
+
+// All 256 kinds, built once: records keep views of these texts.
+const VariableField& variable_field(std::uint8_t l) {
+    static const auto kFields = [] {
+        std::array<VariableField, 256> fields;
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            fields[i] = make_variable_field(static_cast<std::uint8_t>(i));
+        }
+        return fields;
+    }();
+    return kFields[l];
 }
 
 double numeric_value(std::uint8_t code, std::optional<std::uint8_t> lvar,
@@ -178,33 +206,45 @@ double numeric_value(std::uint8_t code, std::optional<std::uint8_t> lvar,
     }
 }
 
-double scale(double value, int exponent) {
-    // Dividing by an exact power of ten keeps decimal results such as 0.01 exact after rounding.
-    return exponent < 0 ? value / std::pow(10.0, -exponent) : value * std::pow(10.0, exponent);
+// Powers of ten that a double holds exactly: the same numbers as std::pow gives, without its cost
+// on every record.
+constexpr std::array<double, 23> kPowersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+double power_of_ten(int n) {
+    return n < static_cast<int>(kPowersOfTen.size()) ? kPowersOfTen[static_cast<std::size_t>(n)]
+                                                     : std::pow(10.0, n);
 }
 
-// What the VIF and its VIFEs say about a record.
+double scale(double value, int exponent) {
+    // Dividing by an exact power of ten keeps decimal results such as 0.01 exact after rounding.
+    return exponent < 0 ? value / power_of_ten(-exponent) : value * power_of_ten(exponent);
+}
+
+// What the VIF and its VIFEs say about a record besides its description.
 struct Meaning {
-    std::string description;
     int exponent = 0;
     bool date_vife = false;
 };
 
+// Fills the record's description and indices.
 Meaning interpret_vif(TVariable_MBus& rec, std::uint8_t vif, std::span<const std::uint8_t> vifes) {
     Meaning m;
+    std::string& description = rec.Desc_Type_Data;
     const std::uint8_t low = vif & 0x7F;
     std::size_t loop_start = 0;
     rec.PrinVIFE = vifes.empty() ? 0 : vifes[0];
     if (low == 0x7D || low == 0x7B) {
         rec.casovif = low == 0x7D ? kVifFirstExtension : kVifSecondExtension;
         rec.type_data = kTypeDataInVife;
-        m.description = "Reserved";
+        description = "Reserved";
         if (!vifes.empty()) {
             rec.vifvalue = vifes[0];
             const VifRow* row =
                 low == 0x7D ? First_Extension_Row(vifes[0]) : Second_Extension_Row(vifes[0]);
             if (row != nullptr) {
-                m.description = row->Text(vifes[0] & 0x7F);
+                description = row->Text(vifes[0] & 0x7F);
                 rec.Type_Data_Vife = row->vife_index;
                 m.exponent = row->Exponent(vifes[0] & 0x7F);
             }
@@ -212,7 +252,7 @@ Meaning interpret_vif(TVariable_MBus& rec, std::uint8_t vif, std::span<const std
         }
     } else {
         const VifRow* row = Primary_Vif_Row(low);
-        m.description = row->Text(low);
+        description = row->Text(low);
         rec.type_data = row->type_index;
         m.exponent = row->Exponent(low);
         if (low == 0x7C) {
@@ -228,21 +268,21 @@ Meaning interpret_vif(TVariable_MBus& rec, std::uint8_t vif, std::span<const std
         const std::uint8_t code = vifes[i] & 0x7F;
         const VifeRow* entry = Vife_Row(code);
         if (entry == nullptr) {
-            m.description = " - Reserved";
+            description = " - Reserved";
             continue;
         }
         if (entry->effect == VifeEffect::Combinable) {
             if (i + 1 < vifes.size()) {
                 const auto text = Combinable_Vife_Text(vifes[++i]);
                 if (text.empty()) {
-                    m.description = " - Reserved";
+                    description = " - Reserved";
                 } else {
-                    m.description += text;
+                    description += text;
                 }
             }
             continue;
         }
-        m.description += entry->row.Text(code);
+        description += entry->row.Text(code);
         if (rec.Type_Data_Vife == 0) {
             rec.Type_Data_Vife = entry->row.Vife_Index(code);
         }
@@ -255,23 +295,36 @@ Meaning interpret_vif(TVariable_MBus& rec, std::uint8_t vif, std::span<const std
     return m;
 }
 
-// Time point records name their data type in the description.
-std::optional<std::pair<std::string_view, std::string>> time_point(
-    std::uint8_t code, std::span<const std::uint8_t> d) {
+// Time point records name their data type in the description and show the value as a date or
+// time; false for a data-field code without a time-point form.
+bool time_point(TVariable_MBus& rec, std::uint8_t code, std::span<const std::uint8_t> d) {
+    std::string_view name;
     switch (code) {
         case 2:
-            return std::pair{std::string_view("Time Point Date (Type G)"), date_g(d[0], d[1])};
+            name = "Time Point Date (Type G)";
+            append_date_g(rec.ValueStr, d[0], d[1]);
+            break;
         case 4:
-            return std::pair{std::string_view("Time Point Date and Time (Type F)"), date_f(d)};
+            name = "Time Point Date and Time (Type F)";
+            append_date_f(rec.ValueStr, d);
+            break;
         case 3:
-            return std::pair{std::string_view("Time Point Extended Time Point (Type J)"),
-                             time_j(d)};
+            name = "Time Point Extended Time Point (Type J)";
+            append_time_j(rec.ValueStr, d);
+            break;
         case 6:
-            return std::pair{std::string_view("Time Point Extended Date and Time Point (Type I)"),
-                             date_i(d)};
+            name = "Time Point Extended Date and Time Point (Type I)";
+            append_date_i(rec.ValueStr, d);
+            break;
         default:
-            return std::nullopt;
+            return false;
     }
+    // The type's name replaces the generic "Time Point" ahead of any VIFE texts.
+    constexpr std::string_view kGeneric = "Time Point";
+    if (rec.Desc_Type_Data.starts_with(kGeneric)) {
+        rec.Desc_Type_Data.replace(0, kGeneric.size(), name);
+    }
+    return true;
 }
 
 void fill_record(TVariable_MBus& rec, std::uint8_t vif, std::span<const std::uint8_t> vifes,
@@ -283,53 +336,52 @@ void fill_record(TVariable_MBus& rec, std::uint8_t vif, std::span<const std::uin
     std::copy_n(d.begin(), std::min<std::size_t>(8, d.size()), first.begin());
     rec.dato_A = static_cast<std::int32_t>(little_endian_signed(std::span(first).first(4)));
     rec.dato_B = static_cast<std::int32_t>(little_endian_signed(std::span(first).subspan(4)));
-    for (auto b : d) {
-        rec.totdati += hex2(b);
+    rec.totdati.resize(2 * d.size());
+    for (std::size_t i = 0; i < d.size(); ++i) {
+        rec.totdati[2 * i] = kHexDigits[d[i] >> 4];
+        rec.totdati[2 * i + 1] = kHexDigits[d[i] & 0x0F];
     }
     rec.FunctionFieldStr = kFunctionTexts[rec.function_fild & 3];
-    rec.DataFieldStr = lvar ? variable_field(*lvar).text : std::string(kDataFields[code].text);
+    rec.DataFieldStr = lvar ? std::string_view(variable_field(*lvar).text) : kDataFields[code].text;
     rec.Is_BCD = (code >= 9 && code <= 12) || code == 14;
 
-    Meaning m = interpret_vif(rec, vif, vifes);
-    const double raw = numeric_value(code, lvar, d);
-    const auto tp = rec.casovif == kVifPrimary && rec.type_data == kTypeTimePoint
-                        ? time_point(code, d)
-                        : std::nullopt;
-    if (tp) {
-        // The type's name replaces the generic "Time Point" ahead of any VIFE texts.
-        constexpr std::string_view kGeneric = "Time Point";
-        if (m.description.starts_with(kGeneric)) {
-            m.description.replace(0, kGeneric.size(), tp->first);
-        }
-        rec.ValueStr = tp->second;
-    } else if (m.date_vife && code == 2) {
-        rec.ValueStr = date_g(d[0], d[1]);
+    const Meaning m = interpret_vif(rec, vif, vifes);
+    if (rec.casovif == kVifPrimary && rec.type_data == kTypeTimePoint && time_point(rec, code, d)) {
+        return;
+    }
+    if (m.date_vife && code == 2) {
+        append_date_g(rec.ValueStr, d[0], d[1]);
     } else if (m.date_vife && code == 4) {
-        rec.ValueStr = date_f(d);
+        append_date_f(rec.ValueStr, d);
     } else if (rec.casovif == kVifPlainText && lvar && *lvar <= 0xBF) {
         // Only a text data field reads as characters; a number keeps its numeric value.
         rec.ValueStr.assign(d.begin(), d.end());
     } else {
-        rec.ValueStr = Format_Value(scale(raw, m.exponent), options.decimal_separator);
+        Append_Value(rec.ValueStr, scale(numeric_value(code, lvar, d), m.exponent),
+                     options.decimal_separator);
     }
-    rec.Desc_Type_Data = std::move(m.description);
 }
 
-TVariable_MBus idle_filler() {
-    TVariable_MBus rec;
-    rec.DIF = "$2F";
+// Wireless telegrams keep their idle fillers as records that are not real records. Built in
+// place: an encrypted telegram is padded with them up to its last block.
+void append_idle_filler(std::vector<TVariable_MBus>& list) {
+    TVariable_MBus& rec = list.emplace_back();
+    append_hex_byte(rec.DIF, 0x2F);
     rec.dimension = 0x0F;
     rec.function_fild = 2;
     rec.FunctionFieldStr = kFunctionTexts[2];
     rec.DataFieldStr = kDataFields[0x0F].text;
     rec.Real_Wireless_Var = false;
-    return rec;
 }
 
 }  // namespace
 
+TVariable_MBus::TVariable_MBus() noexcept = default;
+
 bool Decode_Records(std::vector<TVariable_MBus>& list, std::span<const std::uint8_t> data,
                     const DecodeOptions& options) {
+    // A record takes at least a DIF, a VIF and a few data bytes: room for most telegrams at once.
+    list.reserve(list.size() + data.size() / 4 + 1);
     std::size_t pos = 0;
     const auto available = [&](std::size_t n) { return n <= data.size() - pos; };
     while (pos < data.size()) {
@@ -342,7 +394,7 @@ bool Decode_Records(std::vector<TVariable_MBus>& list, std::span<const std::uint
         }
         if (dif == 0x2F) {
             if (options.wireless) {
-                list.push_back(idle_filler());
+                append_idle_filler(list);
             }
             continue;
         }
@@ -353,8 +405,13 @@ bool Decode_Records(std::vector<TVariable_MBus>& list, std::span<const std::uint
             continue;
         }
 
-        TVariable_MBus rec;
-        rec.DIF = "$" + hex2(dif);
+        // Built in place; a record cut short is taken back before returning.
+        TVariable_MBus& rec = list.emplace_back();
+        const auto cut_short = [&] {
+            list.pop_back();
+            return true;
+        };
+        append_hex_byte(rec.DIF, dif);
         rec.dimension = dif & 0x0F;
         rec.function_fild = (dif >> 4) & 0x03;
         std::uint64_t storage = (dif >> 6) & 0x01;
@@ -362,14 +419,14 @@ bool Decode_Records(std::vector<TVariable_MBus>& list, std::span<const std::uint
         std::uint32_t unit = 0;
         for (bool more = (dif & 0x80) != 0; more;) {
             if (rec.numdife == kMaxExtensions || !available(1)) {
-                return true;
+                return cut_short();
             }
             const std::uint8_t dife = data[pos++];
             const int n = rec.numdife++;
             storage |= std::uint64_t{dife & 0x0Fu} << (1 + 4 * n);
             tariff |= ((dife >> 4) & 0x03u) << (2 * n);
             unit |= ((dife >> 6) & 0x01u) << n;
-            rec.DIFE += "$" + hex2(dife) + " ";
+            append_hex_byte(rec.DIFE, dife, true);
             more = (dife & 0x80) != 0;
         }
         rec.storage_number = static_cast<std::int64_t>(storage);
@@ -377,17 +434,17 @@ bool Decode_Records(std::vector<TVariable_MBus>& list, std::span<const std::uint
         rec.device = static_cast<std::uint16_t>(unit);
 
         if (!available(1)) {
-            return true;
+            return cut_short();
         }
         const std::uint8_t vif = data[pos++];
         rec.VIF = vif;
         if ((vif & 0x7F) == 0x7C) {
             if (!available(1)) {
-                return true;
+                return cut_short();
             }
             const std::size_t length = data[pos++];
             if (!available(length)) {
-                return true;
+                return cut_short();
             }
             // The unit text is sent last character first.
             rec.VIF_ASCII.assign(data.begin() + static_cast<std::ptrdiff_t>(pos),
@@ -398,33 +455,32 @@ bool Decode_Records(std::vector<TVariable_MBus>& list, std::span<const std::uint
         std::array<std::uint8_t, kMaxExtensions> vifes{};
         for (bool more = (vif & 0x80) != 0; more;) {
             if (rec.numvife == kMaxExtensions || !available(1)) {
-                return true;
+                return cut_short();
             }
             const std::uint8_t vife = data[pos++];
             vifes[static_cast<std::size_t>(rec.numvife++)] = vife;
-            rec.VIFE += "$" + hex2(vife) + " ";
+            append_hex_byte(rec.VIFE, vife, true);
             more = (vife & 0x80) != 0;
         }
         if ((vif & 0x7F) == 0x7E || rec.dimension == kCodeSelection) {
-            return true;
+            return cut_short();
         }
 
         std::optional<std::uint8_t> lvar;
         std::size_t length = static_cast<std::size_t>(kDataFields[rec.dimension].length);
         if (rec.dimension == kCodeVariable) {
             if (!available(1)) {
-                return true;
+                return cut_short();
             }
             lvar = data[pos++];
             length = variable_field(*lvar).length;
         }
         if (!available(length)) {
-            return true;
+            return cut_short();
         }
         fill_record(rec, vif, std::span(vifes).first(static_cast<std::size_t>(rec.numvife)), lvar,
                     data.subspan(pos, length), options);
         pos += length;
-        list.push_back(std::move(rec));
     }
     return true;
 }
@@ -467,37 +523,106 @@ std::string Manufacturer_Letters(std::uint16_t code) {
 }
 
 std::string Format_Value(double value, char decimal_separator) {
-    if (!std::isfinite(value)) {
-        return std::isnan(value) ? "NAN" : (value > 0 ? "INF" : "-INF");
-    }
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", value);
-    const std::string_view sci(buf);
-    const auto e_pos = sci.find('e');
-    const int exponent = std::atoi(buf + e_pos + 1);
     std::string text;
-    if (value == 0) {
-        return "0";
+    Append_Value(text, value, decimal_separator);
+    return text;
+}
+
+namespace {
+
+// Significant digits of a scientific text, trailing zeros dropped, and its power of ten.
+struct Decimal {
+    char digits[24];
+    std::size_t count = 0;
+    int exponent = 0;
+};
+
+Decimal scientific(double value, std::optional<int> precision) {
+    char buf[64];
+    const auto result =
+        precision
+            ? std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, *precision)
+            : std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    Decimal d;
+    const char* p = buf;
+    for (; p != result.ptr && *p != 'e'; ++p) {
+        if (*p >= '0' && *p <= '9' && d.count < sizeof d.digits) {
+            d.digits[d.count++] = *p;
+        }
     }
-    if (exponent >= -5 && exponent < 15) {
-        std::snprintf(buf, sizeof buf, "%.*f", std::max(0, 14 - exponent), value);
-        text = buf;
-        if (text.find('.') != std::string::npos) {
-            text.erase(text.find_last_not_of('0') + 1);
-            if (text.back() == '.') {
-                text.pop_back();
+    if (p != result.ptr) {
+        ++p;
+        std::from_chars(p + (*p == '+' ? 1 : 0), result.ptr, d.exponent);
+    }
+    while (d.count > 1 && d.digits[d.count - 1] == '0') {
+        --d.count;
+    }
+    return d;
+}
+
+}  // namespace
+
+void Append_Value(std::string& out, double value, char decimal_separator) {
+    if (!std::isfinite(value)) {
+        out += std::isnan(value) ? "NAN" : (value > 0 ? "INF" : "-INF");
+        return;
+    }
+    if (value == 0) {
+        out += '0';
+        return;
+    }
+    // The value rounded to 15 significant digits. When the shortest text that reads back as the
+    // same double has no more digits, rounding the exact value to 15 digits gives those digits:
+    // a normal double lies within half its step of that text, less than half a step of the 15th
+    // digit. Longer texts, and subnormal numbers with their coarse steps, take the exact rounding.
+    Decimal d = scientific(value, std::nullopt);
+    if (d.count > 15 || std::fabs(value) < std::numeric_limits<double>::min()) {
+        d = scientific(value, 14);
+    }
+    // Put together in one buffer: at most a sign, 15 digits, a separator, five leading zeros
+    // and an exponent.
+    char text[48];
+    std::size_t n = 0;
+    const auto put = [&](char c) { text[n++] = c; };
+    const auto put_digits = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            put(d.digits[i]);
+        }
+    };
+    if (value < 0) {
+        put('-');
+    }
+    if (d.exponent >= -5 && d.exponent < 15) {
+        // Fixed form with the last of the 15 digits at the same place as in the scientific one.
+        if (d.exponent < 0) {
+            put('0');
+            put(decimal_separator);
+            for (int i = -1; i > d.exponent; --i) {
+                put('0');
+            }
+            put_digits(0, d.count);
+        } else {
+            const auto whole = static_cast<std::size_t>(d.exponent) + 1;
+            put_digits(0, std::min(whole, d.count));
+            for (std::size_t i = d.count; i < whole; ++i) {
+                put('0');
+            }
+            if (d.count > whole) {
+                put(decimal_separator);
+                put_digits(whole, d.count);
             }
         }
-    } else {
-        std::string mantissa(sci.substr(0, e_pos));
-        mantissa.erase(mantissa.find_last_not_of('0') + 1);
-        if (mantissa.back() == '.') {
-            mantissa.pop_back();
-        }
-        text = mantissa + "E" + std::to_string(exponent);
+        out.append(text, n);
+        return;
     }
-    std::replace(text.begin(), text.end(), '.', decimal_separator);
-    return text;
+    put(d.digits[0]);
+    if (d.count > 1) {
+        put(decimal_separator);
+        put_digits(1, d.count);
+    }
+    put('E');
+    const auto end = std::to_chars(text + n, text + sizeof text, d.exponent).ptr;
+    out.append(text, static_cast<std::size_t>(end - text));
 }
 
 }  // namespace core::mbus

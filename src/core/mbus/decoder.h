@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace core::mbus {
@@ -10,6 +11,9 @@ namespace core::mbus {
 // One decoded data record of a meter's telegram. A plain value: the scan engine fills lists of
 // these on its own threads and hands copies to the window.
 struct TVariable_MBus {
+    // Defined apart so that a new record in a list is not first cleared to zeros as a whole.
+    TVariable_MBus() noexcept;
+
     std::int32_t dato_A = 0;          // data bytes 0-3, little-endian
     std::int32_t dato_B = 0;          // data bytes 4-7, little-endian
     std::uint8_t dimension = 0;       // data-field code of the DIF
@@ -33,8 +37,9 @@ struct TVariable_MBus {
     std::int32_t Type_Data_Vife = 0;  // index of the VIFE list, 0 when none
     std::string Desc_Type_Data;
     std::string ValueStr;
-    std::string FunctionFieldStr;
-    std::string DataFieldStr;
+    // Texts of fixed tables: views of the decoder's static texts, never freed.
+    std::string_view FunctionFieldStr;
+    std::string_view DataFieldStr;
     bool Enable = true;
     bool Real_Wireless_Var = true;
     bool Is_BCD = false;
@@ -68,5 +73,7 @@ std::string Manufacturer_Letters(std::uint16_t code);
 
 // A value as the tables show it: up to 15 significant digits, shortest form.
 std::string Format_Value(double value, char decimal_separator = '.');
+// The same, appended to `out`.
+void Append_Value(std::string& out, double value, char decimal_separator = '.');
 
 }  // namespace core::mbus

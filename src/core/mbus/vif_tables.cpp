@@ -287,38 +287,68 @@ std::vector<VifeRow> build_vife_table() {
     return t;
 }
 
+// Each table indexed by the low 7 bits of the code, built once: decoding looks a row up for every
+// record, and a scan over the rows was a good part of its time.
 template <typename Row>
-const Row* find(const std::vector<Row>& table, std::uint8_t code, auto range_of) {
+using Code_Index = std::array<const Row*, 128>;
+
+template <typename Row>
+Code_Index<Row> index_by_code(const std::vector<Row>& table, auto range_of) {
+    Code_Index<Row> index{};
     for (const auto& r : table) {
         const VifRow& vr = range_of(r);
-        if (code >= vr.lo && code <= vr.hi) {
-            return &r;
+        for (int code = vr.lo; code <= vr.hi && code < 128; ++code) {
+            // The first row of a code wins, as a scan from the top would find it.
+            if (index[static_cast<std::size_t>(code)] == nullptr) {
+                index[static_cast<std::size_t>(code)] = &r;
+            }
         }
     }
-    return nullptr;
+    return index;
 }
 
 const VifRow& self(const VifRow& r) {
     return r;
 }
 
+const Code_Index<VifRow>& primary_index() {
+    static const Code_Index<VifRow> index = index_by_code(primary_table(), self);
+    return index;
+}
+
+const Code_Index<VifRow>& first_extension_index() {
+    static const Code_Index<VifRow> index = index_by_code(first_extension_table(), self);
+    return index;
+}
+
+const Code_Index<VifRow>& second_extension_index() {
+    static const Code_Index<VifRow> index = index_by_code(second_extension_table(), self);
+    return index;
+}
+
+const Code_Index<VifeRow>& vife_index() {
+    static const std::vector<VifeRow> table = build_vife_table();
+    static const Code_Index<VifeRow> index =
+        index_by_code(table, [](const VifeRow& r) -> const VifRow& { return r.row; });
+    return index;
+}
+
 }  // namespace
 
 const VifRow* Primary_Vif_Row(std::uint8_t code) {
-    return find(primary_table(), code & 0x7F, self);
+    return primary_index()[code & 0x7Fu];
 }
 
 const VifRow* First_Extension_Row(std::uint8_t code) {
-    return find(first_extension_table(), code & 0x7F, self);
+    return first_extension_index()[code & 0x7Fu];
 }
 
 const VifRow* Second_Extension_Row(std::uint8_t code) {
-    return find(second_extension_table(), code & 0x7F, self);
+    return second_extension_index()[code & 0x7Fu];
 }
 
 const VifeRow* Vife_Row(std::uint8_t code) {
-    static const std::vector<VifeRow> table = build_vife_table();
-    return find(table, code & 0x7F, [](const VifeRow& r) -> const VifRow& { return r.row; });
+    return vife_index()[code & 0x7Fu];
 }
 
 std::string_view Combinable_Vife_Text(std::uint8_t code) {

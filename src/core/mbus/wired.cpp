@@ -1,6 +1,7 @@
 #include "mbus/wired.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <charconv>
 
 namespace core::mbus {
 
@@ -37,8 +38,12 @@ Fixed_Header Read_Fixed_Header(std::span<const std::uint8_t> frame) {
 
 std::string Secondary_Address_Text(std::uint32_t ident) {
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%02X", static_cast<unsigned>(ident));
-    return buf;
+    const auto end = std::to_chars(buf, buf + sizeof buf, ident, 16).ptr;
+    std::string text(buf, end);
+    std::transform(text.begin(), text.end(), text.begin(), [](char c) {
+        return c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c;
+    });
+    return text.size() < 2 ? "0" + text : text;
 }
 
 std::span<const std::uint8_t> Record_Area(std::span<const std::uint8_t> frame) {

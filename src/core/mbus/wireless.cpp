@@ -69,18 +69,20 @@ std::size_t mac_length(std::uint8_t authentication_type) {
 // Decrypts `count` bytes from `start` in place; false when they do not lie inside the telegram.
 bool cbc_in_place(std::vector<std::uint8_t>& t, std::size_t start, std::size_t count,
                   const Aes_Key& key, const Aes_Block& iv, bool require_fillers) {
-    if (start > t.size() || count > t.size() - start) {
+    // At most 15 blocks, as the configuration field counts them; decrypted on the stack so that
+    // a telegram that fails the check is left as it was.
+    std::array<std::uint8_t, 16 * 16> plain;
+    if (start > t.size() || count > t.size() - start || count + 16 > plain.size()) {
         return false;
     }
     const auto cipher = std::span<const std::uint8_t>(t).subspan(start, count);
-    auto result = Aes128_Cbc_Decrypt(key, iv, cipher);
-    if (!result.error.empty()) {
+    if (!Aes128_Cbc_Decrypt_Into(key, iv, cipher, plain)) {
         return false;
     }
-    if (require_fillers && !fillers_at(result.plain, 0)) {
+    if (require_fillers && !fillers_at(std::span(plain).first(count), 0)) {
         return false;
     }
-    std::copy(result.plain.begin(), result.plain.end(), t.begin() + static_cast<long>(start));
+    std::copy_n(plain.begin(), count, t.begin() + static_cast<long>(start));
     return true;
 }
 

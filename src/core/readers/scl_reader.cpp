@@ -16,6 +16,10 @@ struct TemplateFailure {
     std::string reason;
 };
 
+// The model reads elements and attributes only: text contents are kept inside their elements
+// rather than as nodes of their own, which makes the document smaller.
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_embed_pcdata;
+
 using TemplateIndex = std::unordered_map<std::string_view, std::vector<pugi::xml_node>>;
 
 bool is_named(pugi::xml_node node, std::string_view name) {
@@ -49,6 +53,8 @@ public:
         auto ld = std::make_unique<TIEC_LDevice>();
         ld->fName = attr(node, "inst");
         const std::string ld_ref = ied_name + ld->fName;
+        ld->List_LN.reserve(
+            static_cast<std::size_t>(std::count_if(node.begin(), node.end(), is_logical_node)));
         for (const pugi::xml_node child : node.children()) {
             if (is_logical_node(child)) {
                 ld->List_LN.push_back(LN(child, ld_ref));
@@ -58,6 +64,25 @@ public:
     }
 
 private:
+    // What an SDO, DO, DA or BDA element of the templates gives, read once: the same element is
+    // expanded wherever its type is used, and its texts are shared by every expansion.
+    struct Element;
+    struct Member {
+        pugi::xml_node node;
+        bool object;              // a nested data object (SDO), else a data attribute (DA, BDA)
+        Element* read = nullptr;  // its element once read
+    };
+    struct Element {
+        Scl_Text name;
+        Scl_Text b_type;
+        Scl_Text fc;
+        bool has_fc = false;
+        bool expands = false;  // its type names templates
+        std::string_view type;
+        std::vector<Member> members;  // what the expansion adds, in order
+        std::size_t attributes = 0;   // of them, data attributes
+    };
+
     std::unique_ptr<TIEC_LN> LN(pugi::xml_node node, const std::string& ld_ref) {
         auto ln = std::make_unique<TIEC_LN>();
         ln->flnClass = attr(node, "lnClass");
@@ -67,66 +92,127 @@ private:
         if (ln->flnType.empty()) {
             return ln;
         }
-        const std::string ln_ref = ld_ref + "/" + ln->fPrefix + ln->flnClass + ln->fInst;
+        const Scl_Parent ln_ref(
+            Scl_Reference(ld_ref + "/" + ln->fPrefix + ln->flnClass + ln->fInst));
         if (const auto* types = find(ln_types_, ln->flnType)) {
+            ln->List_DO.reserve(count_children(types, "DO"));
             for (const pugi::xml_node t : *types) {
                 for (const pugi::xml_node d : t.children("DO")) {
-                    ln->List_DO.push_back(DO(d, ln_ref, 1));
+                    ln->List_DO.push_back(DO(element(d, false), ln_ref, 1));
                 }
             }
         }
         return ln;
     }
 
-    std::unique_ptr<TIEC_DO> DO(pugi::xml_node node, const std::string& parent_ref, int depth) {
+    std::unique_ptr<TIEC_DO> DO(Element& e, const Scl_Parent& parent_ref, int depth) {
         count(depth);
         auto d = std::make_unique<TIEC_DO>();
-        d->fName = attr(node, "name");
-        const std::string ref = parent_ref + "." + d->fName;
-        const std::string_view type = attr(node, "type");
-        const auto* types = find(do_types_, type);
-        if (types == nullptr) {
+        d->fName = e.name;
+        if (!e.expands) {
             return d;
         }
-        enter(do_stack_, type, "DOType");
-        for (const pugi::xml_node t : *types) {
-            for (const pugi::xml_node child : t.children()) {
-                if (is_named(child, "SDO")) {
-                    d->List_DO.push_back(DO(child, ref, depth + 1));
-                } else if (is_named(child, "DA")) {
-                    d->List_DA.push_back(DA(child, ref, "", depth + 1));
-                }
+        const Scl_Parent ref(Scl_Reference(parent_ref, e.name));
+        enter(do_stack_, e.type, "DOType");
+        d->List_DA.reserve(e.attributes);
+        for (Member& m : e.members) {
+            if (m.object) {
+                d->List_DO.push_back(DO(member(m), ref, depth + 1));
+            } else {
+                d->List_DA.push_back(DA(member(m), ref, Scl_Text(), depth + 1));
             }
         }
         do_stack_.pop_back();
         return d;
     }
 
-    std::unique_ptr<TIEC_DA> DA(pugi::xml_node node, const std::string& parent_ref,
-                                std::string_view inherited_fc, int depth) {
+    std::unique_ptr<TIEC_DA> DA(Element& e, const Scl_Parent& parent_ref,
+                                const Scl_Text& inherited_fc, int depth) {
         count(depth);
-        auto da = std::make_unique<TIEC_DA>();
-        da->fName = attr(node, "name");
-        da->fReference = parent_ref + "." + da->fName;
-        da->fbType = attr(node, "bType");
-        const pugi::xml_attribute fc = node.attribute("fc");
-        da->fFC = fc ? std::string_view(fc.value()) : inherited_fc;
-        const pugi::xml_attribute type = node.attribute("type");
-        if (!type || da->fbType == "Enum") {
+        auto da =
+            std::unique_ptr<TIEC_DA>(new TIEC_DA{.fReference = Scl_Reference(parent_ref, e.name),
+                                                 .fFC = e.has_fc ? e.fc : inherited_fc,
+                                                 .fbType = e.b_type,
+                                                 .fName = e.name,
+                                                 .List_DA = {},
+                                                 .TreeNode = nullptr});
+        if (!e.expands) {
             return da;
         }
-        const auto* types = find(da_types_, type.value());
-        if (types == nullptr) {
-            return da;
-        }
-        enter(da_stack_, type.value(), "DAType");
-        for (const pugi::xml_node t : *types) {
-            for (const pugi::xml_node bda : t.children("BDA")) {
-                da->List_DA.push_back(DA(bda, da->fReference, da->fFC, depth + 1));
-            }
+        const Scl_Parent ref(da->fReference);
+        enter(da_stack_, e.type, "DAType");
+        da->List_DA.reserve(e.attributes);
+        for (Member& m : e.members) {
+            da->List_DA.push_back(DA(member(m), ref, da->fFC, depth + 1));
         }
         da_stack_.pop_back();
         return da;
+    }
+
+    // The texts and members of a template element, read on its first expansion; its members are
+    // read when they are expanded in turn.
+    Element& element(pugi::xml_node node, bool attribute) {
+        auto [it, added] = template_elements_.try_emplace(node.internal_object());
+        Element& e = it->second;
+        if (!added) {
+            return e;
+        }
+        e.name = text(node.attribute("name"));
+        const std::vector<pugi::xml_node>* types = nullptr;
+        if (!attribute) {
+            e.type = attr(node, "type");
+            types = find(do_types_, e.type);
+        } else {
+            e.b_type = text(node.attribute("bType"));
+            const pugi::xml_attribute fc = node.attribute("fc");
+            e.has_fc = !fc.empty();
+            e.fc = text(fc);
+            const pugi::xml_attribute type = node.attribute("type");
+            if (type && e.b_type != "Enum") {
+                e.type = type.value();
+                types = find(da_types_, e.type);
+            }
+        }
+        e.expands = types != nullptr;
+        for (const pugi::xml_node t : e.expands ? *types : kNoTemplates) {
+            for (const pugi::xml_node child : t.children()) {
+                if (!attribute && is_named(child, "SDO")) {
+                    e.members.push_back({child, true});
+                } else if (is_named(child, attribute ? "BDA" : "DA")) {
+                    e.members.push_back({child, false});
+                    ++e.attributes;
+                }
+            }
+        }
+        return e;
+    }
+
+    Element& member(Member& m) {
+        if (m.read == nullptr) {
+            m.read = &element(m.node, !m.object);
+        }
+        return *m.read;
+    }
+
+    // Child elements of a name over the templates, so that lists are sized before filling.
+    static std::size_t count_children(const std::vector<pugi::xml_node>* types, const char* name) {
+        std::size_t n = 0;
+        for (const pugi::xml_node t : types != nullptr ? *types : kNoTemplates) {
+            const auto children = t.children(name);
+            n += static_cast<std::size_t>(std::distance(children.begin(), children.end()));
+        }
+        return n;
+    }
+
+    // One shared text per distinct value.
+    Scl_Text text(pugi::xml_attribute attribute) {
+        const std::string_view value = attribute.value();
+        auto it = texts_.find(value);
+        if (it == texts_.end()) {
+            Scl_Text shared(value);
+            it = texts_.emplace(shared.view(), shared).first;
+        }
+        return it->second;
     }
 
     static const std::vector<pugi::xml_node>* find(const TemplateIndex& index,
@@ -157,10 +243,14 @@ private:
         stack.push_back(id);
     }
 
+    inline static const std::vector<pugi::xml_node> kNoTemplates;
+
     const SclLimits& limits_;
     TemplateIndex ln_types_;
     TemplateIndex do_types_;
     TemplateIndex da_types_;
+    std::unordered_map<const void*, Element> template_elements_;
+    std::unordered_map<std::string_view, Scl_Text> texts_;
     std::vector<std::string_view> do_stack_;
     std::vector<std::string_view> da_stack_;
     std::size_t elements_ = 0;
@@ -302,7 +392,7 @@ std::optional<SclError> Read_IEC_Device(TIEC_Device& device, const std::filesyst
     device = TIEC_Device{};
     device.fFileName = file.filename().string();
     pugi::xml_document doc;
-    const pugi::xml_parse_result result = doc.load_file(file.c_str());
+    const pugi::xml_parse_result result = doc.load_file(file.c_str(), kParseOptions);
     switch (result.status) {
         case pugi::status_ok:
             return build(device, doc, limits);
@@ -328,7 +418,8 @@ std::optional<SclError> Read_IEC_Device_Buffer(TIEC_Device& device, std::string_
     device = TIEC_Device{};
     device.fFileName = std::filesystem::path(file_name).filename().string();
     pugi::xml_document doc;
-    const pugi::xml_parse_result result = doc.load_buffer(bytes.data(), bytes.size());
+    const pugi::xml_parse_result result =
+        doc.load_buffer(bytes.data(), bytes.size(), kParseOptions);
     if (!result) {
         return parse_error(result, bytes);
     }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "readers/scl_text.h"
+
 // IEC 61850 SCL files: the model of one IED (logical devices, logical nodes, data objects and
 // attributes resolved through the file's type templates, data sets with their GOOSE names).
 namespace core::readers {
@@ -16,17 +18,19 @@ namespace core::readers {
 // core never looks at it.
 using TreeNodeLink = void*;
 
+// Data objects and attributes are the bulk of a model: their texts are shared (Scl_Text) and
+// their references put together when read (Scl_Reference).
 struct TIEC_DA {
-    std::string fReference;  // full object reference, e.g. E1LD0/MMXU1.TotW.mag.f
-    std::string fFC;         // functional constraint
-    std::string fbType;      // basic type
-    std::string fName;
+    Scl_Reference fReference;  // full object reference, e.g. E1LD0/MMXU1.TotW.mag.f
+    Scl_Text fFC;              // functional constraint
+    Scl_Text fbType;           // basic type
+    Scl_Text fName;
     std::vector<std::unique_ptr<TIEC_DA>> List_DA;  // nested attributes of a structured type
     TreeNodeLink TreeNode = nullptr;
 };
 
 struct TIEC_DO {
-    std::string fName;
+    Scl_Text fName;
     std::vector<std::unique_ptr<TIEC_DO>> List_DO;  // nested data objects
     std::vector<std::unique_ptr<TIEC_DA>> List_DA;
     TreeNodeLink TreeNode = nullptr;
