@@ -16,6 +16,7 @@
 #include "generators/eds.h"
 #include "generators/gsdml.h"
 #include "generators/mib.h"
+#include "lang/text_table.h"
 
 namespace {
 
@@ -63,7 +64,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     check_lines(gen::Gsdml_Lines(gen::Read_Gsdml_Inputs(dir / "ParGen.xml")));
 
-    const auto eds = gen::Read_Eds_Inputs(dir);
+    static const auto texts = [] {
+        core::lang::TextTable t;
+        t.Fill_Builtin();
+        return t;
+    }();
+
+    const auto eds = gen::Read_Eds_Inputs(dir, texts);
     if (eds.error.empty()) {
         if (eds.inputs.receive.size() > gen::kEdsMaxPdos ||
             eds.inputs.transmit.size() > gen::kEdsMaxPdos) {
@@ -72,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check_lines(gen::Eds_Lines(eds.inputs, {}));
     }
 
-    const auto mib = gen::Read_Mib_Inputs(dir);
+    const auto mib = gen::Read_Mib_Inputs(dir, texts);
     if (mib.error.empty()) {
         if (mib.inputs.read.size() > gen::kMibMaxValues ||
             mib.inputs.write.size() > gen::kMibMaxValues) {
@@ -81,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check_lines(gen::Mib_Lines(mib.inputs));
     }
 
-    const auto ede = gen::Read_Ede_Rules(dir);
+    const auto ede = gen::Read_Ede_Rules(dir, texts);
     if (ede.error.empty()) {
         const auto objects =
             gen::Ede_Objects(gen::Read_Ede_Parameters(dir / "ParGen.xml"), ede.rules);

@@ -10,6 +10,7 @@
 #include "generators/eds.h"
 #include "generators/gsdml.h"
 #include "generators/mib.h"
+#include "lang/text_table.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -74,14 +75,16 @@ TEST_F(CliGenerators, EdsAndMibUseOutputAsGiven) {
     auto r = test::Run_Cli("eds " + quoted(project()) + " " + quoted(dir / "device"));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, (dir / "device").string() + "\n");
-    const auto eds = gen::Read_Eds_Inputs(project());
+    core::lang::TextTable texts;
+    texts.Fill_Builtin();
+    const auto eds = gen::Read_Eds_Inputs(project(), texts);
     EXPECT_EQ(test::Read_File(dir / "device"), gen::Eds_Text(eds.inputs, kAt));
     EXPECT_NE(test::Read_File(dir / "device").find("CreationTime=02:05PM\r\n"), std::string::npos);
 
     r = test::Run_Cli("mib " + quoted(project()) + " " + quoted(dir / "agent.txt"));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(test::Read_File(dir / "agent.txt"),
-              gen::Mib_Text(gen::Read_Mib_Inputs(project()).inputs));
+              gen::Mib_Text(gen::Read_Mib_Inputs(project(), texts).inputs));
 
     for (const auto* command : {"eds", "mib"}) {
         test::Write_File(dir / "kept", "old");

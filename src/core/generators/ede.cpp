@@ -75,10 +75,10 @@ EdeParameters Read_Ede_Parameters(const fs::path& pargen_file) {
     return p;
 }
 
-EdeRead Read_Ede_Rules(const fs::path& project_dir) {
+EdeRead Read_Ede_Rules(const fs::path& project_dir, const lang::TextTable& texts) {
     EdeRead r;
     pugi::xml_document doc;
-    if (!Load_Input(doc, project_dir, kBACnetSlaveFile, r.error)) {
+    if (!Load_Input(doc, project_dir, kBACnetSlaveFile, texts, r.error)) {
         return r;
     }
     const auto root = xml::Root(doc);
@@ -169,7 +169,7 @@ GenResult Generate_Ede(const fs::path& project_dir, const lang::TextTable& texts
     if (ask.overwrite && fs::exists(fs::symlink_status(file, ec)) && !ask.overwrite(file)) {
         return {GenResult::Status::Kept, 0, {}, file};
     }
-    const auto read = Read_Ede_Rules(project_dir);
+    const auto read = Read_Ede_Rules(project_dir, texts);
     if (!read.error.empty()) {
         return Refused(read.error);
     }

@@ -52,8 +52,9 @@ struct EdeRead {
     std::vector<EdeRule> rules;  // read rules, then write rules, in file order
     std::string error;           // not empty: the rule file cannot be read; nothing is written
 };
-// No file: no rules. A file that is not well-formed is refused rather than exported empty.
-EdeRead Read_Ede_Rules(const std::filesystem::path& project_dir);
+// No file: no rules. A file that is not well-formed is refused, in the words of `texts`, rather
+// than exported empty.
+EdeRead Read_Ede_Rules(const std::filesystem::path& project_dir, const lang::TextTable& texts);
 
 // The objects of one export; the instance counters start from 0 at every call.
 std::vector<TBACnet_EDE_Obj> Ede_Objects(const EdeParameters& params,

@@ -311,12 +311,9 @@ void manufacturer_object(std::vector<std::string>& out, const SDO_Index& entry) 
     }
 }
 
-std::string refusal(std::string_view file, const std::string& what) {
-    return std::string(file) + ": " + what;
-}
-
 // The PDOs of one list of the PDO file; an empty `error` when they can be described.
-std::vector<EdsPdo> read_pdos(pugi::xml_node list, std::string& error) {
+std::vector<EdsPdo> read_pdos(pugi::xml_node list, const lang::TextTable& texts,
+                              std::string& error) {
     std::vector<EdsPdo> pdos;
     for (const auto row : list.children()) {
         if (row.type() != pugi::node_element) {
@@ -327,22 +324,23 @@ std::vector<EdsPdo> read_pdos(pugi::xml_node list, std::string& error) {
         pdo.dimension = Int_Value(row.attribute("Dimension").value()).value_or(8);
         if (pdo.dimension < 1 || pdo.dimension > 8) {
             error =
-                refusal(kPdoFile, std::string(list.name()) + " " + std::to_string(pdos.size() + 1) +
-                                      ": the Dimension must be between 1 and 8");
+                Refusal_Text(texts, kTextPdoDimension,
+                             {std::string(kPdoFile), list.name(), std::to_string(pdos.size() + 1)});
             return {};
         }
         pdos.push_back(pdo);
     }
     if (pdos.size() > kEdsMaxPdos) {
-        error = refusal(kPdoFile, std::string(list.name()) + " holds " +
-                                      std::to_string(pdos.size()) + " PDOs; at most " +
-                                      std::to_string(kEdsMaxPdos) + " can be described");
+        error = Refusal_Text(texts, kTextTooManyPdos,
+                             {std::string(kPdoFile), list.name(), std::to_string(pdos.size()),
+                              std::to_string(kEdsMaxPdos)});
         return {};
     }
     return pdos;
 }
 
-std::vector<SdoObject> read_sdo_objects(pugi::xml_node list, std::string& error) {
+std::vector<SdoObject> read_sdo_objects(pugi::xml_node list, const lang::TextTable& texts,
+                                        std::string& error) {
     std::vector<SdoObject> objects;
     for (const auto row : list.children()) {
         if (row.type() != pugi::node_element) {
@@ -351,9 +349,9 @@ std::vector<SdoObject> read_sdo_objects(pugi::xml_node list, std::string& error)
         const auto index = Int_Value(row.attribute("Index").value());
         const auto sub = Int_Value(row.attribute("SubIndex").value());
         if (!index || !sub) {
-            error = refusal(kSdoServerFile, std::string(list.name()) + " " +
-                                                std::to_string(objects.size() + 1) +
-                                                ": Index and SubIndex must be numbers");
+            error = Refusal_Text(
+                texts, kTextSdoNotNumbers,
+                {std::string(kSdoServerFile), list.name(), std::to_string(objects.size() + 1)});
             return {};
         }
         objects.push_back({*index, *sub, Int_Value(row.attribute("NByte").value()).value_or(4)});
@@ -393,21 +391,21 @@ std::vector<SDO_Index> Build_SDO_Index(const std::vector<SdoObject>& read,
     return table;
 }
 
-EdsRead Read_Eds_Inputs(const fs::path& project_dir) {
+EdsRead Read_Eds_Inputs(const fs::path& project_dir, const lang::TextTable& texts) {
     EdsRead r;
-    if (pugi::xml_document doc; Load_Input(doc, project_dir, kPdoFile, r.error)) {
+    if (pugi::xml_document doc; Load_Input(doc, project_dir, kPdoFile, texts, r.error)) {
         const auto root = xml::Root(doc);
         for (const char* list : {"Receive_PDO", "Transmit_PDO"}) {
             if (!root.child(list)) {
-                r.error = refusal(kPdoFile, std::string("the list ") + list + " is missing");
+                r.error = Refusal_Text(texts, kTextListMissing, {std::string(kPdoFile), list});
                 return r;
             }
         }
-        r.inputs.receive = read_pdos(root.child("Receive_PDO"), r.error);
+        r.inputs.receive = read_pdos(root.child("Receive_PDO"), texts, r.error);
         if (!r.error.empty()) {
             return r;
         }
-        r.inputs.transmit = read_pdos(root.child("Transmit_PDO"), r.error);
+        r.inputs.transmit = read_pdos(root.child("Transmit_PDO"), texts, r.error);
         if (!r.error.empty()) {
             return r;
         }
@@ -415,13 +413,13 @@ EdsRead Read_Eds_Inputs(const fs::path& project_dir) {
     if (!r.error.empty()) {
         return r;
     }
-    if (pugi::xml_document doc; Load_Input(doc, project_dir, kSdoServerFile, r.error)) {
+    if (pugi::xml_document doc; Load_Input(doc, project_dir, kSdoServerFile, texts, r.error)) {
         const auto root = xml::Root(doc);
-        const auto read = read_sdo_objects(root.child("SDO_Read"), r.error);
+        const auto read = read_sdo_objects(root.child("SDO_Read"), texts, r.error);
         if (!r.error.empty()) {
             return r;
         }
-        const auto write = read_sdo_objects(root.child("SDO_Write"), r.error);
+        const auto write = read_sdo_objects(root.child("SDO_Write"), texts, r.error);
         if (!r.error.empty()) {
             return r;
         }
@@ -566,7 +564,7 @@ GenResult Generate_Eds(const fs::path& project_dir, const lang::TextTable& texts
     if (auto refusal = Check_Project(project_dir, texts)) {
         return *refusal;
     }
-    const auto read = Read_Eds_Inputs(project_dir);
+    const auto read = Read_Eds_Inputs(project_dir, texts);
     if (!read.error.empty()) {
         return Refused(read.error);
     }

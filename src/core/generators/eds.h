@@ -73,8 +73,8 @@ struct EdsRead {
 // Reads PDO_CANopen.xml and SDO_Server_CANopen.xml of a project. A missing file contributes
 // nothing. A file that is not well-formed, a PDO file without one of its two lists, more than 30
 // PDOs in a list, a Dimension outside 1..8 or an SDO object whose Index or SubIndex is not a
-// number are refused rather than described partly.
-EdsRead Read_Eds_Inputs(const std::filesystem::path& project_dir);
+// number are refused rather than described partly, in the words of `texts`.
+EdsRead Read_Eds_Inputs(const std::filesystem::path& project_dir, const lang::TextTable& texts);
 
 // "MM-DD-YYYY" and the 12-hour clock "hh:mmAM" / "hh:mmPM" (hours 01 to 12).
 std::string Eds_Date_Text(const Stamp& at);

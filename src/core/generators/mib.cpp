@@ -19,7 +19,8 @@ std::string upper(std::string_view text) {
     return out;
 }
 
-std::vector<MibValue> read_values(pugi::xml_node list, std::string& error) {
+std::vector<MibValue> read_values(pugi::xml_node list, const lang::TextTable& texts,
+                                  std::string& error) {
     std::vector<MibValue> values;
     for (const auto rule : list.children()) {
         if (rule.type() != pugi::node_element || upper(rule.attribute("Enable").value()) != "Y") {
@@ -29,9 +30,9 @@ std::vector<MibValue> read_values(pugi::xml_node list, std::string& error) {
                           upper(rule.attribute("Type").value()) == "INT"});
     }
     if (values.size() > kMibMaxValues) {
-        error = std::string(kSnmpTrapFile) + ": " + list.name() + " holds " +
-                std::to_string(values.size()) + " enabled rules; at most " +
-                std::to_string(kMibMaxValues) + " can be described";
+        error = Refusal_Text(texts, kTextTooManyTrapRules,
+                             {std::string(kSnmpTrapFile), list.name(),
+                              std::to_string(values.size()), std::to_string(kMibMaxValues)});
         return {};
     }
     return values;
@@ -67,16 +68,16 @@ void values(std::vector<std::string>& out, const std::vector<MibValue>& list,
 
 }  // namespace
 
-MibRead Read_Mib_Inputs(const fs::path& project_dir) {
+MibRead Read_Mib_Inputs(const fs::path& project_dir, const lang::TextTable& texts) {
     MibRead r;
     pugi::xml_document doc;
-    if (!Load_Input(doc, project_dir, kSnmpTrapFile, r.error)) {
+    if (!Load_Input(doc, project_dir, kSnmpTrapFile, texts, r.error)) {
         return r;
     }
     const auto root = xml::Root(doc);
-    r.inputs.read = read_values(root.child("SNMP_Trap_Read"), r.error);
+    r.inputs.read = read_values(root.child("SNMP_Trap_Read"), texts, r.error);
     if (r.error.empty()) {
-        r.inputs.write = read_values(root.child("SNMP_Trap_Write"), r.error);
+        r.inputs.write = read_values(root.child("SNMP_Trap_Write"), texts, r.error);
     }
     return r;
 }
@@ -163,7 +164,7 @@ GenResult Generate_Mib(const fs::path& project_dir, const lang::TextTable& texts
     if (ask.overwrite && fs::exists(fs::symlink_status(chosen, ec)) && !ask.overwrite(chosen)) {
         return {GenResult::Status::Kept, 0, {}, chosen};
     }
-    const auto read = Read_Mib_Inputs(project_dir);
+    const auto read = Read_Mib_Inputs(project_dir, texts);
     if (!read.error.empty()) {
         return Refused(read.error);
     }

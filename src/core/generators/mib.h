@@ -46,8 +46,9 @@ struct MibRead {
 };
 
 // The enabled rules of SNMP_Trap.xml, in file order. No file: no values. A file that is not
-// well-formed or a list with more than 256 enabled rules is refused rather than described partly.
-MibRead Read_Mib_Inputs(const std::filesystem::path& project_dir);
+// well-formed or a list with more than 256 enabled rules is refused rather than described partly,
+// in the words of `texts`.
+MibRead Read_Mib_Inputs(const std::filesystem::path& project_dir, const lang::TextTable& texts);
 
 // The lines of the module, without line ends.
 std::vector<std::string> Mib_Lines(const MibInputs& inputs);

@@ -78,6 +78,23 @@ GenResult Refused(std::string message) {
     return {GenResult::Status::Refused, 0, std::move(message), {}};
 }
 
+std::string Refusal_Text(const lang::TextTable& texts, int text,
+                         std::initializer_list<std::string> values) {
+    const std::string& pattern = texts[text];
+    std::string out;
+    auto next = values.begin();
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == 's' &&
+            next != values.end()) {
+            out += *next++;
+            ++i;
+        } else {
+            out += pattern[i];
+        }
+    }
+    return out;
+}
+
 std::optional<GenResult> Check_Project(const fs::path& project_dir, const lang::TextTable& texts) {
     std::error_code ec;
     if (project_dir.empty() || !fs::is_directory(project_dir, ec)) {
@@ -89,14 +106,14 @@ std::optional<GenResult> Check_Project(const fs::path& project_dir, const lang::
 }
 
 bool Load_Input(pugi::xml_document& doc, const fs::path& project_dir, std::string_view name,
-                std::string& error) {
+                const lang::TextTable& texts, std::string& error) {
     std::error_code ec;
     const auto file = project_dir / name;
     if (!fs::exists(file, ec)) {
         return false;
     }
     if (!xml::Load(doc, file)) {
-        error = std::string(name) + ": the file cannot be read as XML";
+        error = Refusal_Text(texts, kTextInputNotXml, {std::string(name)});
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,6 +68,19 @@ struct GenQuestions {
 GenResult Refused(const lang::TextTable& texts, int text);
 GenResult Refused(std::string message);
 
+// Text numbers of the refusals of project files that cannot be described.
+inline constexpr int kTextInputNotXml = 4809;
+inline constexpr int kTextListMissing = 4810;
+inline constexpr int kTextTooManyPdos = 4811;
+inline constexpr int kTextPdoDimension = 4812;
+inline constexpr int kTextSdoNotNumbers = 4813;
+inline constexpr int kTextTooManyTrapRules = 4814;
+
+// Text `text` with each "%s" replaced by the next of `values`, in order; a "%s" beyond the
+// values is left as it is, so a translation cannot ask for values that are not there.
+std::string Refusal_Text(const lang::TextTable& texts, int text,
+                         std::initializer_list<std::string> values);
+
 // Refuses unless `project_dir` is an existing folder.
 std::optional<GenResult> Check_Project(const std::filesystem::path& project_dir,
                                        const lang::TextTable& texts);
@@ -75,7 +89,7 @@ std::optional<GenResult> Check_Project(const std::filesystem::path& project_dir,
 // when it cannot be read as XML, which sets `error` (a generator refuses such a file rather than
 // describe it as empty).
 bool Load_Input(pugi::xml_document& doc, const std::filesystem::path& project_dir,
-                std::string_view name, std::string& error);
+                std::string_view name, const lang::TextTable& texts, std::string& error);
 
 // Replaces `file` with `text` atomically; when the file exists and `overwrite` is given, it is
 // asked first and a No keeps the file.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "generators/eds.h"
+#include "lang/text_table.h"
 #include "support/crlf.h"
 #include "support/temp_dir.h"
 
@@ -458,7 +459,12 @@ std::string text(std::string_view generated = "\n",
 }
 
 core::generators::EdsRead read(const fs::path& project) {
-    return core::generators::Read_Eds_Inputs(project);
+    static const auto texts = [] {
+        core::lang::TextTable t;
+        t.Fill_Builtin();
+        return t;
+    }();
+    return core::generators::Read_Eds_Inputs(project, texts);
 }
 
 TEST(Eds, NoProjectFilesGiveTheFixedPart) {
@@ -627,6 +633,39 @@ TEST(Eds, FilesThatCannotBeDescribedWholeAreRefused) {
         EXPECT_EQ(r.message, c.error);
         EXPECT_FALSE(asked);
         EXPECT_FALSE(fs::exists(dir / "out.eds"));
+    }
+}
+
+// A refusal reads in the user's language, with the file, list, row and limits filled in.
+TEST(Eds, RefusalsFollowTheUsersLanguage) {
+    const auto file = fs::path(LANGUAGE_DIR) / "Italiano.lng";
+    ASSERT_TRUE(fs::exists(file)) << file;
+    core::lang::TextTable texts;
+    texts.Fill_Builtin();
+    core::lang::Load_Lang_File(texts, file);
+    struct Case {
+        std::string file;
+        std::string contents;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"PDO_CANopen.xml", "<PDO_CANopen><Receive_PDO/></PDO_CANopen>",
+         "PDO_CANopen.xml: manca la lista Transmit_PDO"},
+        {"PDO_CANopen.xml",
+         "<PDO_CANopen><Receive_PDO/><Transmit_PDO><row Dimension=\"0\"/></Transmit_PDO>"
+         "</PDO_CANopen>",
+         "PDO_CANopen.xml: Transmit_PDO 1: la Dimension deve essere compresa tra 1 e 8"},
+        {"SDO_Server_CANopen.xml", "<SDO_Server_CANopen>",
+         "SDO_Server_CANopen.xml: il file non può essere letto come XML"},
+    };
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        test::Write_File(dir / c.file, c.contents);
+        EXPECT_EQ(core::generators::Read_Eds_Inputs(dir.path(), texts).error, c.error);
+        const auto r = core::generators::Generate_Eds(
+            dir.path(), texts, {[&] { return (dir / "out.eds").string(); }, nullptr}, {});
+        EXPECT_EQ(r.status, GenResult::Status::Refused);
+        EXPECT_EQ(r.message, c.error);
     }
 }
 

@@ -121,7 +121,7 @@ core::lang::TextTable texts() {
 TEST(Mib, EnabledRulesNumberedInFileOrderAndNotificationsOnlyForReadRules) {
     test::TempDir dir;
     test::Write_File(dir / "SNMP_Trap.xml", kRuleFile);
-    const auto r = core::generators::Read_Mib_Inputs(dir.path());
+    const auto r = core::generators::Read_Mib_Inputs(dir.path(), texts());
     ASSERT_EQ(r.error, "");
     EXPECT_EQ(core::generators::Mib_Text(r.inputs),
               text(kReadValues, kWriteValues, kNotifications));
@@ -129,7 +129,7 @@ TEST(Mib, EnabledRulesNumberedInFileOrderAndNotificationsOnlyForReadRules) {
 
 TEST(Mib, NoRuleFileGivesTheFixedLinesOnly) {
     test::TempDir dir;
-    const auto r = core::generators::Read_Mib_Inputs(dir.path());
+    const auto r = core::generators::Read_Mib_Inputs(dir.path(), texts());
     ASSERT_EQ(r.error, "");
     EXPECT_EQ(core::generators::Mib_Text(r.inputs), text());
 }
@@ -144,7 +144,7 @@ TEST(Mib, ListsBeyondWhatTheModuleDescribesAreRefused) {
     const auto fits = "<SNMP_Trap><SNMP_Trap_Read>" + rules.substr(rules.find("<row", 1)) +
                       "<row Enable=\"N\"/></SNMP_Trap_Read></SNMP_Trap>";
     test::Write_File(dir / "SNMP_Trap.xml", fits);
-    auto r = core::generators::Read_Mib_Inputs(dir.path());
+    auto r = core::generators::Read_Mib_Inputs(dir.path(), texts());
     EXPECT_EQ(r.error, "");
     EXPECT_EQ(r.inputs.read.size(), 256u);
 
@@ -161,7 +161,7 @@ TEST(Mib, ListsBeyondWhatTheModuleDescribesAreRefused) {
     };
     for (const auto& c : cases) {
         test::Write_File(dir / "SNMP_Trap.xml", c.contents);
-        EXPECT_EQ(core::generators::Read_Mib_Inputs(dir.path()).error, c.error);
+        EXPECT_EQ(core::generators::Read_Mib_Inputs(dir.path(), texts()).error, c.error);
         const auto g = core::generators::Generate_Mib(
             dir.path(), texts(), {[&] { return (dir / "out.mib").string(); }, nullptr});
         EXPECT_EQ(g.status, GenResult::Status::Refused);
