@@ -5,8 +5,8 @@
 #include <QtTest>
 #include <filesystem>
 
-#include "common/rule_grid.h"
 #include "lorawan/tflora_set_access.h"
+#include "rules/rule_grid.h"
 #include "started_app.h"
 #include "support/temp_dir.h"
 
