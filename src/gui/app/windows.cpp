@@ -13,7 +13,12 @@
 #include "generators/tfprofinetfilename.h"
 #include "lorawan/tflora_set_access.h"
 #include "params/tfpargen.h"
+#include "rules/iec61850_variables_editors.h"
+#include "rules/knx_editors.h"
 #include "rules/modbus_editors.h"
+#include "rules/mqtt_editors.h"
+#include "rules/s7_editors.h"
+#include "rules/tls_editors.h"
 
 namespace gui {
 
@@ -181,6 +186,23 @@ const std::map<std::string_view, Factory>& factories() {
              return w;
          }},
         {"TFSetAccess", created_only<TFSetAccess>()},
+        {"TFKNXAccess", modal_step<TFKNXAccess>("Btn_KNX_Access")},
+        {"TFIEC61850_Variables", modal_step<TFIEC61850_Variables>("Btn_IEC61850_Access")},
+        {"TFTLS_Server_Known_Cert",
+         modal_step<TFTLS_Server_Known_Cert>("Btn_TLS_List_Certificates")},
+        {"TFMQTT_Set_Topic", modal_step<TFMQTT_Set_Topic>("Btn_MQTT_Set_Topic")},
+        // Created after the topic window, which opens it over a Template cell.
+        {"TFTopicTemplate",
+         [](AppContext& ctx, TFBrackwelleFirmWare& wizard) -> QWidget* {
+             auto* w = new TFTopicTemplate(ctx, &wizard);
+             if (auto* topics = dynamic_cast<TFMQTT_Set_Topic*>(
+                     wizard.findChild<QWidget*>(QStringLiteral("TFMQTT_Set_Topic")))) {
+                 topics->Set_Template_Dialog(w);
+             }
+             return w;
+         }},
+        {"TFS7_Protocol_Set_Access",
+         modal_step<TFS7_Protocol_Set_Access>("Btn_S7_Protocol_Access")},
         {"TFModbus_TCP_Master_Set_Access",
          modal_step<TFModbus_TCP_Master_Set_Access>("Btn_Modbus_Set_Access")},
         {"TFSoftOptions",

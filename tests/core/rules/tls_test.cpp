@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
 
 #include "rules/tls.h"
+#include "support/certificates.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -17,42 +15,17 @@ core::lang::TextTable texts() {
     return t;
 }
 
-// A self-signed PEM certificate valid from `from` to `to` seconds around now.
-std::string make_certificate(const char* common_name, long from, long to) {
-    EVP_PKEY* key = EVP_EC_gen("P-256");
-    X509* cert = X509_new();
-    X509_set_version(cert, 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
-    X509_gmtime_adj(X509_getm_notBefore(cert), from);
-    X509_gmtime_adj(X509_getm_notAfter(cert), to);
-    X509_set_pubkey(cert, key);
-    X509_NAME* name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char*>(common_name), -1, -1, 0);
-    X509_set_issuer_name(cert, name);
-    X509_sign(cert, key, EVP_sha256());
-    BIO* out = BIO_new(BIO_s_mem());
-    PEM_write_bio_X509(out, cert);
-    char* data = nullptr;
-    const long size = BIO_get_mem_data(out, &data);
-    std::string pem(data, static_cast<std::size_t>(size));
-    BIO_free(out);
-    X509_free(cert);
-    EVP_PKEY_free(key);
-    return pem;
-}
-
 TEST(KnownCertificates, HintShowsWhatThePasteHolds) {
     const auto tx = texts();
     const std::time_t now = std::time(nullptr);
-    const std::string good = make_certificate("ied1.plant", -3600, 365L * 24 * 3600);
+    const std::string good = test::Make_Certificate("ied1.plant", -3600, 365L * 24 * 3600);
     const std::string hint = Certificate_Hint(good, tx, now);
     EXPECT_EQ(hint.rfind("Subject: CN=ied1.plant\nIssuer: CN=ied1.plant\nValid from ", 0), 0u)
         << hint;
     EXPECT_NE(hint.find(" UTC to "), std::string::npos) << hint;
     EXPECT_EQ(hint.find("(expired)"), std::string::npos);
 
-    const std::string old = make_certificate("old", -7200, -3600);
+    const std::string old = test::Make_Certificate("old", -7200, -3600);
     EXPECT_NE(Certificate_Hint(old, tx, now).find(" (expired)"), std::string::npos);
 
     EXPECT_EQ(Certificate_Hint("-----BEGIN CERTIFICATE-----\nxyz\n", tx, now),
@@ -64,7 +37,7 @@ TEST(KnownCertificates, HintShowsWhatThePasteHolds) {
 TEST(KnownCertificates, PastedTextRoundTripAndListEnd) {
     test::TempDir dir;
     const auto file = dir / kFile;
-    const std::string pem = make_certificate("a", 0, 3600);
+    const std::string pem = test::Make_Certificate("a", 0, 3600);
     KnownCertificates set;
     EXPECT_EQ(set.table.Cell(kEnable, 5), "Y");
     set.table.Set_Cell(kCertificate, 1, pem);
