@@ -1,6 +1,5 @@
 #include "rules/file_checks.h"
 
-#include "app/parsers.h"
 #include "rules/iec61850_variables.h"
 #include "rules/knx.h"
 #include "rules/modbus.h"
@@ -33,52 +32,41 @@ std::optional<FileFailure> check_modbus(const fs::path& project_dir, const lang:
     return as_file_failure(modbus::Controllo_dati(set, texts), tables);
 }
 
-std::optional<FileFailure> check_knx(const fs::path& project_dir, const lang::TextTable& texts) {
-    knx::KNXRules set;
-    set.Reset(app::Decimal_Separator());
-    knx::Load_Rules(set, project_dir / knx::kFile);
-    const RuleTable* tables[] = {&set.table};
-    return as_file_failure(knx::Controllo_dati(set, texts), tables);
+// The tables of a member's lists, in grid order.
+std::vector<const RuleTable*> tables_of(const knx::KNXRules& set) {
+    return {&set.table};
+}
+std::vector<const RuleTable*> tables_of(const iec61850_variables::VariableRules& set) {
+    return {&set.table};
+}
+std::vector<const RuleTable*> tables_of(const tls::KnownCertificates& set) {
+    return {&set.table};
+}
+std::vector<const RuleTable*> tables_of(const mqtt::MQTTRules& set) {
+    return {&set.publish, &set.subscribe};
+}
+std::vector<const RuleTable*> tables_of(const s7::S7Rules& set) {
+    return {&set.read, &set.write};
 }
 
-std::optional<FileFailure> check_mqtt(const fs::path& project_dir, const lang::TextTable& texts) {
-    mqtt::MQTTRules set;
-    mqtt::Load_Rules(set, project_dir / mqtt::kFile);
-    const RuleTable* tables[] = {&set.publish, &set.subscribe};
-    return as_file_failure(mqtt::Controllo_dati(set, texts), tables);
-}
-
-std::optional<FileFailure> check_s7(const fs::path& project_dir, const lang::TextTable& texts) {
-    s7::S7Rules set;
-    s7::Load_Rules(set, project_dir / s7::kFile);
-    const RuleTable* tables[] = {&set.read, &set.write};
-    return as_file_failure(s7::Controllo_dati(set, texts), tables);
-}
-
-std::optional<FileFailure> check_iec61850_variables(const fs::path& project_dir,
-                                                    const lang::TextTable& texts) {
-    iec61850_variables::VariableRules set;
-    set.Reset(app::Decimal_Separator());
-    iec61850_variables::Load_Rules(set, project_dir / iec61850_variables::kFile);
-    const RuleTable* tables[] = {&set.table};
-    return as_file_failure(iec61850_variables::Controllo_dati(set, texts), tables);
-}
-
-// The certificate list has no check (its OK always saves): loading it is all there is to do.
-std::optional<FileFailure> check_tls(const fs::path& project_dir, const lang::TextTable&) {
-    tls::KnownCertificates set;
-    tls::Load_Rules(set, project_dir / tls::kFile);
-    return std::nullopt;
+// A member whose window resets its rule set, loads the file and checks it.
+template <class Rules, const std::string_view* File>
+std::optional<FileFailure> check_member(const fs::path& project_dir, const lang::TextTable& texts) {
+    Rules set;
+    set.Reset();
+    Load_Rules(set, project_dir / *File);
+    return as_file_failure(Controllo_dati(set, texts), tables_of(set));
 }
 
 constexpr RuleFileCheck kChecks[] = {
     {modbus::kSerialFile, check_modbus<modbus::Variant::Serial>},
     {modbus::kTcpFile, check_modbus<modbus::Variant::Tcp>},
-    {knx::kFile, check_knx},
-    {tls::kFile, check_tls},
-    {iec61850_variables::kFile, check_iec61850_variables},
-    {mqtt::kFile, check_mqtt},
-    {s7::kFile, check_s7},
+    {knx::kFile, check_member<knx::KNXRules, &knx::kFile>},
+    {tls::kFile, check_member<tls::KnownCertificates, &tls::kFile>},
+    {iec61850_variables::kFile,
+     check_member<iec61850_variables::VariableRules, &iec61850_variables::kFile>},
+    {mqtt::kFile, check_member<mqtt::MQTTRules, &mqtt::kFile>},
+    {s7::kFile, check_member<s7::S7Rules, &s7::kFile>},
 };
 
 }  // namespace

@@ -69,6 +69,10 @@ void VariableRules::Reset(char decimal_separator) {
     separator = decimal_separator;
 }
 
+void VariableRules::Reset() {
+    Reset(app::Decimal_Separator());
+}
+
 RuleLoadReport Load_Rules(VariableRules& set, const std::filesystem::path& file) {
     return Load_Rule_File(file, {&set.table});
 }

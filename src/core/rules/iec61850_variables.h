@@ -42,6 +42,8 @@ struct VariableRules {
     char separator = ',';
 
     void Reset(char decimal_separator);
+    // The same with the user's decimal separator.
+    void Reset();
 };
 
 RuleLoadReport Load_Rules(VariableRules& set, const std::filesystem::path& file);

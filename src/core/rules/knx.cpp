@@ -111,6 +111,10 @@ void KNXRules::Reset(char decimal_separator) {
     table.Set_Items(kPosition, Number_Items(Max_Num_Byte));
 }
 
+void KNXRules::Reset() {
+    Reset(app::Decimal_Separator());
+}
+
 RuleLoadReport Load_Rules(KNXRules& set, const std::filesystem::path& file) {
     return Load_Rule_File(file, {&set.table});
 }

@@ -50,6 +50,8 @@ struct KNXRules {
 
     // Every rule row reset, Max_Num_Byte 1500 and the Position items "0" .. 1499.
     void Reset(char decimal_separator);
+    // The same with the user's decimal separator.
+    void Reset();
 };
 
 RuleLoadReport Load_Rules(KNXRules& set, const std::filesystem::path& file);

@@ -112,6 +112,10 @@ std::string Save_Rules(const KnownCertificates& set, const std::filesystem::path
     return Save_Rule_File(file, File_Schema(), {&set.table});
 }
 
+std::optional<RuleFailure> Controllo_dati(const KnownCertificates&, const lang::TextTable&) {
+    return std::nullopt;
+}
+
 std::string Certificate_Hint(std::string_view pem, const lang::TextTable& texts, std::time_t now) {
     if (Trim(pem).empty()) {
         return {};

@@ -2,10 +2,12 @@
 
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "lang/text_table.h"
+#include "rules/rule_check.h"
 #include "rules/rule_file.h"
 #include "rules/rule_table.h"
 
@@ -34,6 +36,9 @@ struct KnownCertificates {
 
 RuleLoadReport Load_Rules(KnownCertificates& set, const std::filesystem::path& file);
 std::string Save_Rules(const KnownCertificates& set, const std::filesystem::path& file);
+// The list has no check: OK always saves.
+std::optional<RuleFailure> Controllo_dati(const KnownCertificates& set,
+                                          const lang::TextTable& texts);
 
 // What a pasted certificate holds, for the cell's hint: subject, issuer and validity dates
 // (noting a certificate expired at `now`), or "not a PEM certificate". Empty for an empty cell.

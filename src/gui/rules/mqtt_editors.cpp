@@ -81,14 +81,14 @@ bool TFTopicTemplate::Edit(QString& text) {
 }
 
 TFMQTT_Set_Topic::TFMQTT_Set_Topic(AppContext& ctx, QWidget* parent)
-    : RuleEditor(ctx, "TFMQTT_Set_Topic",
+    : RuleMember(ctx, "TFMQTT_Set_Topic",
                  {5200,
                   5201,
                   {5202, 5203, 5204, 5205, 5206, 5207},
                   {5208, 5209, 5210, 5211, 5212, 5213},
                   {5214, 5215},
                   5223},
-                 {.width = 1250}, parent) {
+                 {.width = 1250}, parent, mqtt::kFile) {
     Add_Grids({{"TS_MQTT_Publish", &rules_.publish}, {"TS_MQTT_Subscribe", &rules_.subscribe}});
     for (int g = 0; g < Grid_Count(); ++g) {
         const int template_col = g == 0 ? mqtt::kPubTemplate : mqtt::kSubTemplate;
@@ -120,23 +120,6 @@ void TFMQTT_Set_Topic::Show_Form_Topic(int grid, int row) {
     if (dialog->Edit(text)) {
         view->Model()->setData(view->Model()->index(row - 1, col), text, Qt::EditRole);
     }
-}
-
-std::filesystem::path TFMQTT_Set_Topic::file() const {
-    return ctx_.shell.files.Path(mqtt::kFile);
-}
-
-void TFMQTT_Set_Topic::FormShow() {
-    rules_.Reset();
-    Load_File(file(), {&rules_.publish, &rules_.subscribe});
-}
-
-std::optional<core::rules::RuleFailure> TFMQTT_Set_Topic::Controllo_dati() {
-    return mqtt::Controllo_dati(rules_, ctx_.shell.Text_Table);
-}
-
-QString TFMQTT_Set_Topic::Save() {
-    return Save_Result(file(), mqtt::Save_Rules(rules_, file()));
 }
 
 }  // namespace gui

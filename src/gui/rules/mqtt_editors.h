@@ -4,7 +4,7 @@
 
 #include "common/title_panel.h"
 #include "rules/mqtt.h"
-#include "rules/rule_editor.h"
+#include "rules/rule_member.h"
 
 class QTableWidget;
 class QTextEdit;
@@ -35,7 +35,7 @@ private:
 
 // MQTT topics, MQTT_Set_Topic.xml (step "MQTT Set Topic"): publish and subscribe lists on two
 // tabs; a double click on a Template cell opens the template dialog.
-class TFMQTT_Set_Topic final : public RuleEditor {
+class TFMQTT_Set_Topic final : public RuleMember<core::rules::mqtt::MQTTRules> {
 public:
     TFMQTT_Set_Topic(AppContext& ctx, QWidget* parent);
 
@@ -45,15 +45,7 @@ public:
     // Opens the template dialog over the Template cell of `row` in grid `grid`.
     void Show_Form_Topic(int grid, int row);
 
-protected:
-    void FormShow() override;
-    std::optional<core::rules::RuleFailure> Controllo_dati() override;
-    QString Save() override;
-
 private:
-    std::filesystem::path file() const;
-
-    core::rules::mqtt::MQTTRules rules_;
     TFTopicTemplate* template_ = nullptr;
 };
 

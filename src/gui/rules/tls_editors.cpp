@@ -10,15 +10,15 @@ namespace gui {
 namespace tls = core::rules::tls;
 
 TFTLS_Server_Known_Cert::TFTLS_Server_Known_Cert(AppContext& ctx, QWidget* parent)
-    : RuleEditor(ctx, "TFTLS_Server_Known_Cert",
+    : RuleMember(ctx, "TFTLS_Server_Known_Cert",
                  {5100,
                   5101,
                   {5102, 5103, 5104, 5105, 5106, 5107},
                   {5108, 5109, 5110, 5111, 5112, 5113},
                   {},
                   5121},
-                 {.width = 820, .height = 800}, parent) {
-    Add_Grids({{nullptr, &certificates_.table}});
+                 {.width = 820, .height = 800}, parent, tls::kFile) {
+    Add_Grids({{nullptr, &rules_.table}});
     Init_Table();
     Set_Lang();
 }
@@ -31,23 +31,6 @@ void TFTLS_Server_Known_Cert::Init_Table() {
             return QString::fromStdString(tls::Certificate_Hint(
                 table.Cell(col, row), ctx_.shell.Text_Table, std::time(nullptr)));
         });
-}
-
-std::filesystem::path TFTLS_Server_Known_Cert::file() const {
-    return ctx_.shell.files.Path(tls::kFile);
-}
-
-void TFTLS_Server_Known_Cert::FormShow() {
-    certificates_.Reset();
-    Load_File(file(), {&certificates_.table});
-}
-
-std::optional<core::rules::RuleFailure> TFTLS_Server_Known_Cert::Controllo_dati() {
-    return std::nullopt;
-}
-
-QString TFTLS_Server_Known_Cert::Save() {
-    return Save_Result(file(), tls::Save_Rules(certificates_, file()));
 }
 
 }  // namespace gui

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "rules/knx.h"
+#include "support/builtin_texts.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -9,9 +10,7 @@ using namespace core::rules;
 using namespace core::rules::knx;
 
 core::lang::TextTable texts() {
-    core::lang::TextTable t;
-    t.Fill_Builtin();
-    return t;
+    return test::Builtin_Texts();
 }
 
 // A rule that passes, cells from Enable to Mnemonic; `changes` overwrite single columns.

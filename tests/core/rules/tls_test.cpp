@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "rules/tls.h"
+#include "support/builtin_texts.h"
 #include "support/certificates.h"
 #include "support/temp_dir.h"
 
@@ -10,9 +11,7 @@ using namespace core::rules;
 using namespace core::rules::tls;
 
 core::lang::TextTable texts() {
-    core::lang::TextTable t;
-    t.Fill_Builtin();
-    return t;
+    return test::Builtin_Texts();
 }
 
 TEST(KnownCertificates, HintShowsWhatThePasteHolds) {
