@@ -2,6 +2,7 @@
 
 #include <openssl/asn1.h>
 #include <openssl/bio.h>
+#include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
@@ -124,6 +125,8 @@ std::string Certificate_Hint(std::string_view pem, const lang::TextTable& texts,
     std::unique_ptr<X509, X509Free> cert(in ? PEM_read_bio_X509(in.get(), nullptr, nullptr, nullptr)
                                             : nullptr);
     if (!cert) {
+        // A failed read leaves its reasons queued for this thread; nothing else reads them.
+        ERR_clear_error();
         return texts[kTextNotPem];
     }
     std::string hint = texts[kTextSubject] + name_text(X509_get_subject_name(cert.get())) + "\n" +
