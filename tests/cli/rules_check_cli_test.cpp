@@ -4,7 +4,12 @@
 #include <string>
 
 #include "cli_runner.h"
+#include "rules/iec61850_variables.h"
+#include "rules/knx.h"
 #include "rules/modbus.h"
+#include "rules/mqtt.h"
+#include "rules/s7.h"
+#include "rules/tls.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -49,6 +54,43 @@ TEST(CliCheckRules, ModbusFilesAreCheckedAsTheirWindowsCheck) {
     r = test::Run_Cli("check " + quoted(dir.path()));
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out, "");
+}
+
+TEST(CliCheckRules, EthernetMemberFilesAreCheckedAsTheirWindowsCheck) {
+    test::TempDir dir;
+    test::Write_File(dir / core::rules::knx::kFile,
+                     "<BACnet_to_KNX><KNX_in_Write><row Enable=\"Y\" Source_Address=\"1/2\"/>"
+                     "</KNX_in_Write></BACnet_to_KNX>");
+    test::Write_File(dir / core::rules::iec61850_variables::kFile,
+                     "<IEC61850_Variables><row Name=\"v\" Length=\"5\"/></IEC61850_Variables>");
+    test::Write_File(dir / core::rules::mqtt::kFile,
+                     "<MQTT_Set_Topic><MQTT_Publish/><MQTT_Subscribe><row Topic=\"t\" "
+                     "DataType=\"Float\" Dimension=\"2\"/></MQTT_Subscribe></MQTT_Set_Topic>");
+    test::Write_File(dir / core::rules::s7::kFile,
+                     "<S7_Protocol><S7_Protocol_Read><row PLC_Address=\"10.0.0.300\"/>"
+                     "</S7_Protocol_Read></S7_Protocol>");
+    // The certificate list has no check: whatever it holds passes.
+    test::Write_File(dir / core::rules::tls::kFile,
+                     "<TLS_Server_Known_Cert><row Certificate=\"garbage\"/>"
+                     "</TLS_Server_Known_Cert>");
+    const auto r = test::Run_Cli("check " + quoted(dir.path()));
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.out.find("KNX_SetAccess.xml: Error row 1!! [KNX in Write] Source Address must be "
+                         "a valid KNX Address (Ex. 1.1.20) [KNX_in_Write]\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("IEC61850_Variables.xml: Error row 1!! Length must be between 1 and 4\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("MQTT_Set_Topic.xml: Error row 1!! [MQTT Subscribe] Dimension must be "
+                         "equal to 4 or 8 [MQTT_Subscribe]\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("S7_Protocol.xml: Error row 1!! [S7comm Read] PLC Address must be a "
+                         "valid TCP IP Address (Ex. 192.168.1.125) [S7_Protocol_Read]\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("TLS_Known_Cert.xml"), std::string::npos) << r.out;
 }
 
 }  // namespace

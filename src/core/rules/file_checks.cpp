@@ -5,7 +5,12 @@
 #include "rules/devicenet.h"
 #include "rules/dmx.h"
 #include "rules/j1939_nmea.h"
+#include "rules/iec61850_variables.h"
+#include "rules/knx.h"
 #include "rules/modbus.h"
+#include "rules/mqtt.h"
+#include "rules/s7.h"
+#include "rules/tls.h"
 
 namespace core::rules {
 
@@ -75,6 +80,32 @@ std::optional<FileFailure> check_offsets(const fs::path& project_dir,
 
 namespace j = j1939_nmea;
 
+// The tables of a member's lists, in grid order.
+std::vector<const RuleTable*> tables_of(const knx::KNXRules& set) {
+    return {&set.table};
+}
+std::vector<const RuleTable*> tables_of(const iec61850_variables::VariableRules& set) {
+    return {&set.table};
+}
+std::vector<const RuleTable*> tables_of(const tls::KnownCertificates& set) {
+    return {&set.table};
+}
+std::vector<const RuleTable*> tables_of(const mqtt::MQTTRules& set) {
+    return {&set.publish, &set.subscribe};
+}
+std::vector<const RuleTable*> tables_of(const s7::S7Rules& set) {
+    return {&set.read, &set.write};
+}
+
+// A member whose window resets its rule set, loads the file and checks it.
+template <class Rules, const std::string_view* File>
+std::optional<FileFailure> check_rule_set(const fs::path& project_dir, const lang::TextTable& texts) {
+    Rules set;
+    set.Reset();
+    Load_Rules(set, project_dir / *File);
+    return as_file_failure(Controllo_dati(set, texts), tables_of(set));
+}
+
 constexpr RuleFileCheck kChecks[] = {
     {modbus::kSerialFile, check_modbus<modbus::Variant::Serial>},
     {modbus::kTcpFile, check_modbus<modbus::Variant::Tcp>},
@@ -90,6 +121,12 @@ constexpr RuleFileCheck kChecks[] = {
     {j::kTransmitJ1939File, check_member<j::Transmit_J1939_Member, j::Check_Transmit_J1939>},
     {j::kReceiveNMEAFile, check_member<j::Receive_NMEA_Member, j::Check_Receive_NMEA>},
     {j::kTransmitNMEAFile, check_member<j::Transmit_NMEA_Member, j::Check_Transmit_NMEA>},
+    {knx::kFile, check_rule_set<knx::KNXRules, &knx::kFile>},
+    {tls::kFile, check_rule_set<tls::KnownCertificates, &tls::kFile>},
+    {iec61850_variables::kFile,
+     check_rule_set<iec61850_variables::VariableRules, &iec61850_variables::kFile>},
+    {mqtt::kFile, check_rule_set<mqtt::MQTTRules, &mqtt::kFile>},
+    {s7::kFile, check_rule_set<s7::S7Rules, &s7::kFile>},
 };
 
 }  // namespace

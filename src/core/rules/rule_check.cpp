@@ -139,6 +139,18 @@ RuleCheck End_Below(int col, int text, Limit end, Limit size) {
                 });
 }
 
+RuleCheck At_Most(int col, int text, Limit value, Limit limit) {
+    return make(col, text,
+                [value = std::move(value),
+                 limit = std::move(limit)](RowContext& ctx) -> std::optional<std::string> {
+                    const long long most = limit(ctx);
+                    if (value(ctx) <= most) {
+                        return std::nullopt;
+                    }
+                    return std::to_string(most);
+                });
+}
+
 RuleCheck Byte_Budget(int col, int text, Limit count, int maximum) {
     RuleCheck check =
         make(col, text,

@@ -86,6 +86,9 @@ RuleCheck Rule_Test(int col, int text, std::function<bool(const RowContext&)> pa
                     Tail tail = {});
 // An end position (such as the last byte a rule fills) below a size: `end` < `size`.
 RuleCheck End_Below(int col, int text, Limit end, Limit size);
+// A value of the rule (such as the first byte after the bytes it fills) at most a limit; the
+// message has the limit as tail.
+RuleCheck At_Most(int col, int text, Limit value, Limit limit);
 // Adds the rule's byte count to the list's running total and fails, without row prefix and
 // with the maximum as tail, once the total exceeds the maximum.
 RuleCheck Byte_Budget(int col, int text, Limit count, int maximum);

@@ -49,6 +49,8 @@ struct ColumnSchema {
     // Drop-down items compared without regard to case (the stored text is kept as it is).
     bool items_ignore_case = true;
     int width = 80;  // pixels
+    // A text cell edited over several lines (pasted certificates, keys).
+    bool multi_line = false;
     CellCodec codec;
 };
 

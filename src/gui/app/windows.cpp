@@ -20,7 +20,12 @@
 #include "params/tfpargen.h"
 #include "rules/devicenet_offset.h"
 #include "rules/fieldbus_editors.h"
+#include "rules/iec61850_variables_editors.h"
+#include "rules/knx_editors.h"
 #include "rules/modbus_editors.h"
+#include "rules/mqtt_editors.h"
+#include "rules/s7_editors.h"
+#include "rules/tls_editors.h"
 
 namespace gui {
 
@@ -231,6 +236,23 @@ const std::map<std::string_view, Factory>& factories() {
         {"TFTransmitJ1939", created_only<TFTransmitJ1939>()},
         {"TFReceiveNMEA", created_only<TFReceiveNMEA>()},
         {"TFTransmitNMEA", created_only<TFTransmitNMEA>()},
+        {"TFKNXAccess", modal_step<TFKNXAccess>("Btn_KNX_Access")},
+        {"TFIEC61850_Variables", modal_step<TFIEC61850_Variables>("Btn_IEC61850_Access")},
+        {"TFTLS_Server_Known_Cert",
+         modal_step<TFTLS_Server_Known_Cert>("Btn_TLS_List_Certificates")},
+        {"TFMQTT_Set_Topic", modal_step<TFMQTT_Set_Topic>("Btn_MQTT_Set_Topic")},
+        // Created after the topic window, which opens it over a Template cell.
+        {"TFTopicTemplate",
+         [](AppContext& ctx, TFBrackwelleFirmWare& wizard) -> QWidget* {
+             auto* w = new TFTopicTemplate(ctx, &wizard);
+             if (auto* topics = dynamic_cast<TFMQTT_Set_Topic*>(
+                     wizard.findChild<QWidget*>(QStringLiteral("TFMQTT_Set_Topic")))) {
+                 topics->Set_Template_Dialog(w);
+             }
+             return w;
+         }},
+        {"TFS7_Protocol_Set_Access",
+         modal_step<TFS7_Protocol_Set_Access>("Btn_S7_Protocol_Access")},
         {"TFSoftOptions",
          [](AppContext& ctx, TFBrackwelleFirmWare& wizard) {
              auto* w = new TFSoftOptions(

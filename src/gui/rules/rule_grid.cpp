@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
 
 namespace gui {
 
@@ -50,6 +51,10 @@ QVariant RuleTableModel::data(const QModelIndex& index, int role) const {
                          : QVariant();
         case Qt::BackgroundRole:
             return c == 0 ? QVariant(QColor(240, 240, 240)) : QVariant();
+        case Qt::ToolTipRole: {
+            const auto hint = cell_hints_.find(c);
+            return hint != cell_hints_.end() ? QVariant(hint->second(table_, c, r)) : QVariant();
+        }
         default:
             return {};
     }
@@ -105,6 +110,10 @@ QVariant RuleTableModel::headerData(int section, Qt::Orientation orientation, in
     return {};
 }
 
+void RuleTableModel::Set_Cell_Hint(int col, CellHint hint) {
+    cell_hints_[col] = std::move(hint);
+}
+
 void RuleTableModel::Reload() {
     beginResetModel();
     endResetModel();
@@ -132,6 +141,9 @@ QWidget* RuleGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
                 [box] { box->setProperty(kPickedProperty, true); });
         return box;
     }
+    if (column.multi_line) {
+        return new QPlainTextEdit(parent);
+    }
     return QStyledItemDelegate::createEditor(parent, option, index);
 }
 
@@ -153,6 +165,10 @@ void RuleGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
         box->setProperty(kPickedProperty, false);
         return;
     }
+    if (auto* text = qobject_cast<QPlainTextEdit*>(editor)) {
+        text->setPlainText(index.data(Qt::EditRole).toString());
+        return;
+    }
     QStyledItemDelegate::setEditorData(editor, index);
 }
 
@@ -169,6 +185,10 @@ void RuleGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
             model->setData(index, box->currentText(), Qt::EditRole);
             model->setData(index, box->currentIndex(), RuleTableModel::kPickedRole);
         }
+        return;
+    }
+    if (auto* text = qobject_cast<QPlainTextEdit*>(editor)) {
+        model->setData(index, text->toPlainText(), Qt::EditRole);
         return;
     }
     QStyledItemDelegate::setModelData(editor, model, index);

@@ -3,6 +3,8 @@
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <functional>
+#include <map>
 
 #include "common/app_context.h"
 #include "rules/rule_table.h"
@@ -26,6 +28,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     core::rules::RuleTable& Table() const { return table_; }
+    // A hint of its own for every cell of a column, from the cell as it stands (what a pasted
+    // text holds); shown as the cell's tool tip.
+    using CellHint = std::function<QString(const core::rules::RuleTable&, int col, int row)>;
+    void Set_Cell_Hint(int col, CellHint hint);
     // After the core table changed as a whole (load, reset, row operations).
     void Reload();
     // After a language switch.
@@ -36,9 +42,11 @@ private:
 
     AppContext& ctx_;
     core::rules::RuleTable& table_;
+    std::map<int, CellHint> cell_hints_;
 };
 
-// Cell editors by column kind: text, drop-down, editable drop-down. A drop-down offers the
+// Cell editors by column kind: text (over several lines where the column says so), drop-down,
+// editable drop-down. A drop-down offers the
 // cell's items (the column's, or the row's) and shows the stored text even when it is not
 // one of them; the cell changes only when the user picks an item or types.
 class RuleGridDelegate final : public QStyledItemDelegate {

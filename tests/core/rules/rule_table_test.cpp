@@ -219,6 +219,7 @@ core::lang::TextTable texts() {
     t.Set(5002, " or None");
     t.Set(5003, "!! B is needed");
     t.Set(5004, "Error!! Too many bytes, max ");
+    t.Set(5005, "!! A plus B must be at most ");
     return t;
 }
 
@@ -449,6 +450,24 @@ TEST(RuleFoundation, DisabledRulesAndHiddenColumnsAreSkipped) {
     t.Set_Hidden(2, false);
     t.Set_Cell(3, 1, "N");
     EXPECT_FALSE(Run_Checks({{&t, 5000, checks}}, tx));
+}
+
+TEST(RuleFoundation, AtMostNamesItsLimit) {
+    const GridSchema g = no_enable_grid();
+    RuleTable t(g);
+    t.Reset();
+    t.Set_Cell(1, 1, "k");
+    t.Set_Cell(2, 1, "6");
+    t.Set_Cell(4, 1, "4");
+    const auto tx = texts();
+    const std::vector<RuleCheck> checks = {At_Most(
+        2, 5005, [](const RowContext& ctx) { return ctx.Int(2) + ctx.Int(4); },
+        [](const RowContext&) { return 10; })};
+    EXPECT_FALSE(Run_Checks({{&t, 5000, checks}}, tx));
+    t.Set_Cell(4, 1, "5");
+    const auto f = Run_Checks({{&t, 5000, checks}}, tx);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->message, "Error row 1!! A plus B must be at most 10");
 }
 
 }  // namespace
