@@ -90,23 +90,29 @@ void RuleTable::Set_Rows(int rows) {
 }
 
 void RuleTable::clear_row(int row, bool enable, bool read_only) {
+    if (Cols() == 0) {
+        return;
+    }
+    // Every row of every grid is cleared at start-up: the cells are written in place, each
+    // keeping its storage, with the row checked once.
     const bool check_family = schema_->family == GridFamily::CheckBox;
+    const std::size_t first = index(0, row);
     for (int c = 0; c < Cols(); ++c) {
-        const auto& column = Column(c);
+        const auto& column = schema_->columns[static_cast<std::size_t>(c)];
         const bool check = column.kind == CellKind::CheckBox;
-        std::string value;
+        const std::size_t at = first + static_cast<std::size_t>(c);
+        std::string& cell = cells_[at];
         if (c == 0) {
-            value = std::to_string(row + schema_->row_number_offset);
+            cell = std::to_string(row + schema_->row_number_offset);
         } else if (c == schema_->enable_column) {
-            value = enable ? "Y" : (check && check_family ? "N" : "");
+            cell = enable ? "Y" : (check && check_family ? "N" : "");
         } else if (check && check_family) {
-            value = "N";
+            cell = "N";
         } else {
-            value = column.reset;
+            cell = column.reset;
         }
-        Set_Cell(c, row, std::move(value));
-        Set_Read_Only(c, row, read_only);
-        Set_Picked(c, row, -1);
+        read_only_[at] = read_only;
+        picked_[at] = -1;
     }
 }
 

@@ -97,21 +97,24 @@ TFParGen::TFParGen(AppContext& ctx, QWidget* parent)
     CPG_Panels_->setObjectName(QStringLiteral("CPG_Panels"));
     CPG_Panels_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     CPG_Panels_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The group goes into the scroll area before its panels are built: every control then
+    // takes the window's font and palette as it is created, where handing a built group over
+    // would resolve them again on each of several hundred controls.
     group_ = new QWidget;
     group_->setObjectName(QStringLiteral("CPG_Panels_Content"));
     group_layout_ = new QVBoxLayout(group_);
     group_layout_->setContentsMargins(0, 0, 0, 0);
     group_layout_->setSpacing(0);
     group_layout_->setSizeConstraint(QLayout::SetMinimumSize);
+    // The group scrolls over the shown panels only: the stretch fills what they leave.
+    CPG_Panels_->setWidgetResizable(true);
+    CPG_Panels_->setWidget(group_);
+    CPG_Panels_->verticalScrollBar()->setSingleStep(kRowHeight);
 
     for (const auto& def : core::params::Panel_Catalogue()) {
         Build_Panel(def);
     }
     group_layout_->addStretch(1);
-    // The group scrolls over the shown panels only: the stretch fills what they leave.
-    CPG_Panels_->setWidgetResizable(true);
-    CPG_Panels_->setWidget(group_);
-    CPG_Panels_->verticalScrollBar()->setSingleStep(kRowHeight);
 
     Btn_OK_ = new QPushButton(this);
     Btn_OK_->setObjectName(QStringLiteral("Btn_OK"));

@@ -198,10 +198,12 @@ RuleGrid::RuleGrid(AppContext& ctx, core::rules::RuleTable& table, QWidget* pare
     : QTableView(parent), ctx_(ctx), model_(new RuleTableModel(ctx, table, this)) {
     setObjectName(QString::fromUtf8(table.Schema().name.data(),
                                     static_cast<qsizetype>(table.Schema().name.size())));
-    setModel(model_);
-    setItemDelegate(new RuleGridDelegate(this));
+    // The row header is hidden and sized before the model arrives: a shown one would measure
+    // the text of hundreds of row numbers that are never drawn, and each row would be resized.
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(22);
+    setModel(model_);
+    setItemDelegate(new RuleGridDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
