@@ -94,7 +94,9 @@ private slots:
     void everyVisibleCaptionHasAText() {
         const QStringList faults = over_every_window(
             [](const char* language, std::string_view name, QWidget* window, QStringList& out) {
-                if (blank(window->windowTitle())) {
+                // A borderless window has no title bar to show a title in.
+                if (!window->windowFlags().testFlag(Qt::FramelessWindowHint) &&
+                    blank(window->windowTitle())) {
                     out << where(language, name, window) + QStringLiteral(": no title");
                 }
                 for (auto* w : window->findChildren<QWidget*>()) {

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/profile.h"
+#include "common/fit_text.h"
 #include "common/number.h"
 #include "common/window_style.h"
 #include "mbus/sibling.h"
@@ -64,7 +65,7 @@ TFScanModbusStart::TFScanModbusStart(AppContext& ctx, QWidget* parent)
 void TFScanModbusStart::Set_Lang() {
     setWindowTitle(ctx_.Text(2200));
     title_.L_SW_Code->setText(software_code());
-    title_.L_SW_Desc->setText(ctx_.Text(2201));
+    Set_Fitting_Text(title_.L_SW_Desc, ctx_.Text(2201));
     L_Start_->setText(ctx_.Text(2202));
     Btn_OK_->setText(ctx_.Text(2203));
     Btn_Cancel_->setText(ctx_.Text(2204));
@@ -106,7 +107,7 @@ TFModbusStartAdd_SD::TFModbusStartAdd_SD(AppContext& ctx, QWidget* parent)
 void TFModbusStartAdd_SD::Set_Lang() {
     setWindowTitle(ctx_.Text(2400));
     title_.L_SW_Code->setText(software_code());
-    title_.L_SW_Desc->setText(ctx_.Text(2401));
+    Set_Fitting_Text(title_.L_SW_Desc, ctx_.Text(2401));
     SG_Start_->setHorizontalHeaderLabels({ctx_.Text(2402), ctx_.Text(2403)});
     CB_Enable_NS_->setText(ctx_.Text(2404));
     CB_Enable_IN_->setText(ctx_.Text(2405));

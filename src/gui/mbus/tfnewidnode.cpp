@@ -83,7 +83,9 @@ TFNewIDNode::TFNewIDNode(AppContext& ctx, QWidget* parent) : QDialog(parent), ct
 }
 
 void TFNewIDNode::Set_Lang() {
+    // This dialog shows its own caption where the other windows show the software code.
     title_.L_SW_Code->setText(ctx_.Text(form_type_ == 2 ? 2001 : 2000));
+    title_.L_SW_Code->adjustSize();
     setWindowTitle(ctx_.Text(form_type_ == 2 ? 2001 : 2000));
     title_.L_SW_Desc->setText(ctx_.Text(form_type_ == 2 ? 2003 : 2002));
     RB_Primary_->setText(ctx_.Text(2006));
