@@ -1,59 +1,39 @@
 // Loading a rule file of 512 full rows into the generic rule grid and showing it, and saving
-// it back.
+// it back (targets: under 50 ms and under 20 ms).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/rule_file.h"
-#include "app/rule_table.h"
 #include "app/shell.h"
 #include "common/app_context.h"
 #include "common/dialogs.h"
-#include "common/rule_grid.h"
+#include "rules/modbus.h"
+#include "rules/rule_file.h"
+#include "rules/rule_grid.h"
+#include "rules/rule_table.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using core::app::CellKind;
 
-const core::app::GridSchema& schema() {
-    static const core::app::GridSchema s = [] {
-        core::app::GridSchema g;
-        g.name = "ACG_Bench";
-        g.section = "Rules";
-        g.rows = 513;
-        core::app::ColumnSchema n;
-        n.kind = CellKind::RowNumber;
-        g.columns.push_back(n);
-        const char* names[] = {"Enable",  "IP_Address", "Port",     "Slave_ID",    "Type",
-                               "Address", "NPoint",     "PollTime", "MaxError",    "Position",
-                               "Bit",     "Swap",       "SwapWord", "Index_Topic", "Mnemonic"};
-        for (const char* name : names) {
-            core::app::ColumnSchema c;
-            c.attribute = name;
-            c.kind = std::string_view(name) == "Swap" || std::string_view(name) == "Enable"
-                         ? CellKind::CheckBox
-                         : CellKind::Text;
-            g.columns.push_back(c);
-        }
-        return g;
-    }();
-    return s;
+// The largest member grid: the Modbus TCP master read list, 512 rules of 15 columns.
+const core::rules::GridSchema& schema() {
+    return core::rules::modbus::Read_Schema(core::rules::modbus::Variant::Tcp);
 }
 
 fs::path bench_file() {
     static const fs::path file = [] {
         const fs::path f = fs::temp_directory_path() / "rule_grid_bench.xml";
-        core::app::RuleTable t(schema());
+        core::rules::RuleTable t(schema());
         t.Reset("Y");
         for (int r = 1; r < t.Rows(); ++r) {
             for (int c = 2; c < t.Cols(); ++c) {
                 t.Set_Cell(c, r, "value " + std::to_string(r * 100 + c));
             }
         }
-        core::app::Save_Rule_File(f, {"Root", "1.001"}, {&t});
+        core::rules::Save_Rule_File(f, {"Root", "1.001"}, {&t});
         return f;
     }();
     return file;
@@ -68,14 +48,14 @@ struct Gui {
 void BM_LoadAndShow512Rules(benchmark::State& state) {
     Gui g;
     g.shell.Text_Table.Fill_Builtin();
-    core::app::RuleTable table(schema());
+    core::rules::RuleTable table(schema());
     gui::RuleGrid grid(g.ctx, table, nullptr);
     grid.resize(1200, 700);
     grid.show();
     const fs::path file = bench_file();
     for (auto _ : state) {
         table.Reset("Y");
-        core::app::Load_Rule_File(file, {&table});
+        core::rules::Load_Rule_File(file, {&table});
         grid.Refresh();
         grid.repaint();
         QApplication::processEvents();
@@ -84,12 +64,12 @@ void BM_LoadAndShow512Rules(benchmark::State& state) {
 }
 
 void BM_Save512Rules(benchmark::State& state) {
-    core::app::RuleTable table(schema());
+    core::rules::RuleTable table(schema());
     table.Reset("Y");
-    core::app::Load_Rule_File(bench_file(), {&table});
+    core::rules::Load_Rule_File(bench_file(), {&table});
     const fs::path out = fs::temp_directory_path() / "rule_grid_bench_out.xml";
     for (auto _ : state) {
-        benchmark::DoNotOptimize(core::app::Save_Rule_File(out, {"Root", "1.001"}, {&table}));
+        benchmark::DoNotOptimize(core::rules::Save_Rule_File(out, {"Root", "1.001"}, {&table}));
     }
     fs::remove(out);
 }

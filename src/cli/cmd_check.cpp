@@ -1,15 +1,19 @@
 #include "cli/cmd_check.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <system_error>
+#include <vector>
 
+#include "app/project.h"
 #include "cli/cli_text_table.h"
 #include "lang/text_table.h"
 #include "lorawan/lorawan_rules.h"
 #include "params/pargen.h"
+#include "rules/file_checks.h"
 
 namespace cli {
 
@@ -20,20 +24,8 @@ namespace fs = std::filesystem;
 // Text shown for a folder that is not a project.
 constexpr int kTextNoProject = 18;
 
-// The first failure of a file's check: the message as the window shows it, and the field or
-// row it concerns.
-struct FileFailure {
-    std::string message;
-    std::string where;
-};
-
-// One project file with a check: how its window loads it (from the project folder, which
-// gives it the other files it reads) and the check its OK button runs.
-struct FileCheck {
-    std::string_view file;
-    std::optional<FileFailure> (*run)(const fs::path& project_dir,
-                                      const core::lang::TextTable& texts);
-};
+using core::rules::FileFailure;
+using FileCheck = core::rules::RuleFileCheck;
 
 std::optional<FileFailure> check_pargen(const fs::path& project_dir,
                                         const core::lang::TextTable& texts) {
@@ -52,16 +44,27 @@ std::optional<FileFailure> check_lorawan(const fs::path& project_dir,
     rules.Reset(core::lorawan::Read_LoRa_Params(project_dir / core::params::kParGenFile));
     core::lorawan::Load_Rules(rules, project_dir / core::lorawan::kRulesFile);
     if (auto failure = core::lorawan::Controllo_dati(rules, texts)) {
-        return FileFailure{std::move(failure->message), failure->uplink ? "uplink" : "downlink"};
+        return FileFailure{std::move(failure->message), failure->grid == 0 ? "uplink" : "downlink"};
     }
     return std::nullopt;
 }
 
-// Every editor with a check adds its file here, in the order of the project file set.
-constexpr FileCheck kFileChecks[] = {
-    {core::params::kParGenFile, check_pargen},
-    {core::lorawan::kRulesFile, check_lorawan},
-};
+// Every file with a check: the shell's own here, the rule editors' from their family, all in
+// the order of the project file set.
+std::vector<FileCheck> file_checks() {
+    std::vector<FileCheck> checks = {
+        {core::params::kParGenFile, check_pargen},
+        {core::lorawan::kRulesFile, check_lorawan},
+    };
+    const auto members = core::rules::Rule_File_Checks();
+    checks.insert(checks.end(), members.begin(), members.end());
+    const auto& order = core::app::kProjectFiles;
+    std::stable_sort(checks.begin(), checks.end(), [&](const FileCheck& a, const FileCheck& b) {
+        return std::find(order.begin(), order.end(), a.file) <
+               std::find(order.begin(), order.end(), b.file);
+    });
+    return checks;
+}
 
 }  // namespace
 
@@ -78,7 +81,7 @@ int Check(std::span<const std::string_view> args, Io io) {
         return kExitFailed;
     }
     bool failed = false;
-    for (const auto& check : kFileChecks) {
+    for (const auto& check : file_checks()) {
         if (!fs::exists(project_dir / check.file, ec)) {
             continue;
         }

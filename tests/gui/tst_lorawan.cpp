@@ -5,8 +5,8 @@
 #include <QtTest>
 #include <filesystem>
 
-#include "common/rule_grid.h"
 #include "lorawan/tflora_set_access.h"
+#include "rules/rule_grid.h"
 #include "started_app.h"
 #include "support/temp_dir.h"
 
@@ -77,6 +77,7 @@ private slots:
         QVERIFY(f.app.dialogs.messages.isEmpty());
         QCOMPARE(f.uplink()->model()->rowCount(), 256);
         QVERIFY(f.uplink()->isColumnHidden(kUpFPort));
+        QCOMPARE(f.window->Pages()->objectName(), QStringLiteral("PC_LoRa"));
         QCOMPARE(f.uplink()->model()->index(0, 0).data().toString(), QStringLiteral("0"));
         QCOMPARE(f.uplink()->model()->headerData(2, Qt::Horizontal).toString(),
                  QStringLiteral("Start Byte"));

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "app/project.h"
-#include "app/rule_table.h"
 #include "app/settings.h"
 #include "lang/text_table.h"
+#include "rules/rule_table.h"
 
 namespace core::app {
 
@@ -21,7 +21,7 @@ struct Shell {
     ProjectFiles files;
     lang::TextTable Text_Table;
     // The row clipboard every grid editor shares.
-    RowClipboard clipboard;
+    rules::RowClipboard clipboard;
     // Device update choices that last for the run only.
     int update_option = 0;
     bool read_back = true;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <span>
 #include <system_error>
 
 #include "common/number.h"
@@ -10,9 +9,9 @@
 
 namespace core::lorawan {
 
-using app::CellKind;
-using app::ColumnSchema;
-using app::GridSchema;
+using rules::CellKind;
+using rules::ColumnSchema;
+using rules::GridSchema;
 
 namespace {
 
@@ -37,7 +36,7 @@ GridSchema make_uplink() {
     g.rows = kRowsFixedPort;
     g.row_number_offset = -1;
     g.columns = {
-        column(1216, app::kNoText, CellKind::RowNumber, "", "", 40),
+        column(1216, rules::kNoText, CellKind::RowNumber, "", "", 40),
         column(1217, 1225, CellKind::CheckBox, "Enable", "Y", 60),
         column(1218, 1226, CellKind::Text, "StartByte", "", 80),
         column(1219, 1227, CellKind::Text, "NumByte", "", 80),
@@ -59,7 +58,7 @@ GridSchema make_downlink() {
     g.rows = kRowsFixedPort;
     g.row_number_offset = -1;
     g.columns = {
-        column(1233, app::kNoText, CellKind::RowNumber, "", "", 40),
+        column(1233, rules::kNoText, CellKind::RowNumber, "", "", 40),
         column(1234, 1238, CellKind::CheckBox, "Enable", "Y", 60),
         column(1235, 1239, CellKind::Text, "StartByte", "", 80),
         column(1236, 1240, CellKind::Text, "NumByte", "", 80),
@@ -67,10 +66,6 @@ GridSchema make_downlink() {
         column(1237, 1241, CellKind::Text, "Mnemonic", "", 300),
     };
     return g;
-}
-
-int number(const app::RuleTable& t, int col, int row) {
-    return Str_To_Int_Def(t.Cell(col, row));
 }
 
 }  // namespace
@@ -85,8 +80,8 @@ const GridSchema& Downlink_Schema() {
     return schema;
 }
 
-const app::RuleFileSchema& Rules_File_Schema() {
-    static const app::RuleFileSchema schema{"LoRaWAN_Set_Access", "1.001"};
+const rules::RuleFileSchema& Rules_File_Schema() {
+    static const rules::RuleFileSchema schema{"LoRaWAN_Set_Access", "1.001"};
     return schema;
 }
 
@@ -123,71 +118,43 @@ void LoRaWANRules::Reset(const LoRaParams& p) {
     downlink.Set_Hidden(kDownFPort, p.FPortFixed);
 }
 
-app::RuleLoadReport Load_Rules(LoRaWANRules& rules, const std::filesystem::path& file) {
-    return app::Load_Rule_File(file, {&rules.uplink, &rules.downlink});
+rules::RuleLoadReport Load_Rules(LoRaWANRules& set, const std::filesystem::path& file) {
+    return rules::Load_Rule_File(file, {&set.uplink, &set.downlink});
 }
 
-std::string Save_Rules(const LoRaWANRules& rules, const std::filesystem::path& file) {
-    return app::Save_Rule_File(file, Rules_File_Schema(), {&rules.uplink, &rules.downlink});
+std::string Save_Rules(const LoRaWANRules& set, const std::filesystem::path& file) {
+    return rules::Save_Rule_File(file, Rules_File_Schema(), {&set.uplink, &set.downlink});
 }
 
 namespace {
 
-struct Range {
-    int column;
-    int low;
-    int high;
-    int text;
-    bool append_limit;
-};
+constexpr int kTextRowPrefix = 1243;
 
-std::optional<RuleFailure> check_grid(const app::RuleTable& t, bool uplink,
-                                      std::span<const Range> ranges, int time_col, int timer_col,
-                                      int fport_col, int fport_text, const lang::TextTable& texts) {
-    const int rules = t.Rule_Count();
-    for (int r = 1; r <= rules; ++r) {
-        if (t.Cell(kUpEnable, r) != "Y") {
-            continue;
-        }
-        auto fail = [&](int col, int text, std::string limit) {
-            return RuleFailure{text, texts[1243] + std::to_string(r) + texts[text] + limit, uplink,
-                               r, col};
-        };
-        for (const auto& range : ranges) {
-            const int v = number(t, range.column, r);
-            if (v < range.low || v > range.high) {
-                return fail(range.column, range.text,
-                            range.append_limit ? std::to_string(range.high) : std::string());
-            }
-        }
-        if (timer_col >= 0 && t.Checked(timer_col, r)) {
-            const int v = number(t, time_col, r);
-            if (v < 30 || v > 86400) {
-                return fail(time_col, 1246, {});
-            }
-        }
-        if (!t.Hidden(fport_col)) {
-            const int v = number(t, fport_col, r);
-            if (v < 1 || v > 223) {
-                return fail(fport_col, fport_text, {});
-            }
-        }
-    }
-    return std::nullopt;
+// Start byte, byte count within the payload, and the port while its column is shown.
+std::vector<rules::RuleCheck> grid_checks(int start_col, int start_text, int bytes_col,
+                                          int bytes_text, int max_bytes, int fport_col,
+                                          int fport_text) {
+    return {
+        rules::Int_Range(start_col, 0, 1536, start_text),
+        rules::Int_Range(bytes_col, 0, max_bytes, bytes_text, rules::kPlusLimit),
+        rules::Only_Visible(rules::Int_Range(fport_col, 1, 223, fport_text), fport_col),
+    };
 }
 
 }  // namespace
 
-std::optional<RuleFailure> Controllo_dati(const LoRaWANRules& rules, const lang::TextTable& texts) {
-    const int max_bytes = rules.params.MaxPayloadSize - 2;
-    const Range up[] = {{kUpStartByte, 0, 1536, 1244, false},
-                        {kUpNumByte, 0, max_bytes, 1245, true}};
-    if (auto f = check_grid(rules.uplink, true, up, kUpTime, kUpOnTimer, kUpFPort, 1254, texts)) {
-        return f;
-    }
-    const Range down[] = {{kDownStartByte, 0, 1536, 1247, false},
-                          {kDownNumByte, 0, max_bytes, 1248, true}};
-    return check_grid(rules.downlink, false, down, -1, -1, kDownFPort, 1255, texts);
+std::optional<rules::RuleFailure> Controllo_dati(const LoRaWANRules& set,
+                                                 const lang::TextTable& texts) {
+    const int max_bytes = set.params.MaxPayloadSize - 2;
+    auto up = grid_checks(kUpStartByte, 1244, kUpNumByte, 1245, max_bytes, kUpFPort, 1254);
+    // The timer's period, only for rules sent on the timer; before the port.
+    up.insert(up.begin() + 2,
+              rules::Only_Checked(rules::Int_Range(kUpTime, 30, 86400, 1246), kUpOnTimer));
+    return rules::Run_Checks(
+        {{&set.uplink, kTextRowPrefix, std::move(up)},
+         {&set.downlink, kTextRowPrefix,
+          grid_checks(kDownStartByte, 1247, kDownNumByte, 1248, max_bytes, kDownFPort, 1255)}},
+        texts);
 }
 
 bool Check_Config_LoraWAN(const std::filesystem::path& pargen_file,

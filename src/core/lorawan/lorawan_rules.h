@@ -4,9 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "app/rule_file.h"
-#include "app/rule_table.h"
 #include "lang/text_table.h"
+#include "rules/rule_check.h"
+#include "rules/rule_file.h"
+#include "rules/rule_table.h"
 
 namespace core::lorawan {
 
@@ -38,9 +39,9 @@ enum DownlinkColumn {
     kDownMnemonic
 };
 
-const app::GridSchema& Uplink_Schema();
-const app::GridSchema& Downlink_Schema();
-const app::RuleFileSchema& Rules_File_Schema();
+const rules::GridSchema& Uplink_Schema();
+const rules::GridSchema& Downlink_Schema();
+const rules::RuleFileSchema& Rules_File_Schema();
 
 // The two values the rule window takes from ParGen.xml when it opens.
 struct LoRaParams {
@@ -52,8 +53,8 @@ LoRaParams Read_LoRa_Params(const std::filesystem::path& pargen_file);
 // The window's rules: both grids with the mode taken from the parameters.
 struct LoRaWANRules {
     LoRaWANRules();
-    app::RuleTable uplink;
-    app::RuleTable downlink;
+    rules::RuleTable uplink;
+    rules::RuleTable downlink;
     LoRaParams params;
 
     // Resets both grids for the port mode: row counts, FPort columns shown or hidden.
@@ -61,19 +62,13 @@ struct LoRaWANRules {
 };
 
 // Loads the rule file into freshly reset grids.
-app::RuleLoadReport Load_Rules(LoRaWANRules& rules, const std::filesystem::path& file);
-std::string Save_Rules(const LoRaWANRules& rules, const std::filesystem::path& file);
+rules::RuleLoadReport Load_Rules(LoRaWANRules& set, const std::filesystem::path& file);
+std::string Save_Rules(const LoRaWANRules& set, const std::filesystem::path& file);
 
-struct RuleFailure {
-    int text;             // the rule's own text number
-    std::string message;  // "Error row " + row + text (+ limit)
-    bool uplink;
-    int row;
-    int column;
-};
-
-// The check behind OK: enabled rules of the uplink list, then of the downlink list.
-std::optional<RuleFailure> Controllo_dati(const LoRaWANRules& rules, const lang::TextTable& texts);
+// The check behind OK: enabled rules of the uplink list (grid 0), then of the downlink list
+// (grid 1).
+std::optional<rules::RuleFailure> Controllo_dati(const LoRaWANRules& set,
+                                                 const lang::TextTable& texts);
 
 // The payload check before a device update: every enabled uplink rule of the saved file has
 // a byte count between 0 and the payload size less 2. True without a rule file.

@@ -13,6 +13,7 @@
 #include "generators/tfprofinetfilename.h"
 #include "lorawan/tflora_set_access.h"
 #include "params/tfpargen.h"
+#include "rules/modbus_editors.h"
 
 namespace gui {
 
@@ -131,6 +132,14 @@ Factory modal_step(const char* button) {
     };
 }
 
+// A window that no step shows (it is created and kept in the current language all the same).
+template <class Window>
+Factory created_only() {
+    return [](AppContext& ctx, TFBrackwelleFirmWare& wizard) -> QWidget* {
+        return new Window(ctx, &wizard);
+    };
+}
+
 const std::map<std::string_view, Factory>& factories() {
     static const std::map<std::string_view, Factory> table = {
         {"TFNew_Project",
@@ -171,6 +180,9 @@ const std::map<std::string_view, Factory>& factories() {
                                     [w, &ctx, &wizard] { PROFINET_XML(ctx, &wizard, *w); });
              return w;
          }},
+        {"TFSetAccess", created_only<TFSetAccess>()},
+        {"TFModbus_TCP_Master_Set_Access",
+         modal_step<TFModbus_TCP_Master_Set_Access>("Btn_Modbus_Set_Access")},
         {"TFSoftOptions",
          [](AppContext& ctx, TFBrackwelleFirmWare& wizard) {
              auto* w = new TFSoftOptions(

@@ -12,12 +12,12 @@
 #include <thread>
 
 #include "app/parsers.h"
-#include "app/rule_file.h"
 #include "common/window_style.h"
 #include "device/device_image.h"
 #include "device/start_program.h"
 #include "device/update_file.h"
 #include "lorawan/lorawan_rules.h"
+#include "rules/rule_file.h"
 
 namespace gui {
 
@@ -198,8 +198,8 @@ void TFBoot::Btn_UpdateClick() {
             choice, shell.folders.app, shell.folders.master, shell.project_path);
         if (!failure.empty()) {
             ctx_.dialogs.Message(this, MsgKind::Error,
-                                 QString::fromStdString(core::app::Save_Failure_Message(
-                                     shell.Text(core::app::kTextFileNotSaved),
+                                 QString::fromStdString(core::rules::Save_Failure_Message(
+                                     shell.Text(core::rules::kTextFileNotSaved),
                                      shell.folders.app / core::device::kUpdateFile, failure)),
                                  MsgButtons::Ok);
             return;
@@ -229,8 +229,8 @@ void Update_Device(AppContext& ctx, QWidget* wizard, TFBoot& boot) {
     const std::string failure = core::device::Save_Device_Image(image, ctx.shell.project_path);
     if (!failure.empty()) {
         ctx.dialogs.Message(wizard, MsgKind::Error,
-                            QString::fromStdString(core::app::Save_Failure_Message(
-                                ctx.shell.Text(core::app::kTextFileNotSaved),
+                            QString::fromStdString(core::rules::Save_Failure_Message(
+                                ctx.shell.Text(core::rules::kTextFileNotSaved),
                                 ctx.shell.project_path / "bin", failure)),
                             MsgButtons::Ok);
         return;

@@ -1,7 +1,5 @@
 #include "lorawan/tflora_set_access.h"
 
-#include "app/rule_file.h"
-
 namespace gui {
 
 namespace {
@@ -20,7 +18,8 @@ RuleEditorTexts texts() {
 }  // namespace
 
 TFLoRa_Set_Access::TFLoRa_Set_Access(AppContext& ctx, QWidget* parent)
-    : RuleEditor(ctx, "TFLoRa_Set_Access", texts(), 900, parent) {
+    : RuleEditor(ctx, "TFLoRa_Set_Access", texts(), {.width = 900, .pages_name = "PC_LoRa"},
+                 parent) {
     Add_Grids({{"TS_LoRa_Uplink", &rules_.uplink}, {"TS_LoRa_Downlink", &rules_.downlink}});
     Set_Lang();
 }
@@ -32,29 +31,16 @@ void TFLoRa_Set_Access::FormShow() {
     if (rules_.params.MaxPayloadSize == 0) {
         ctx_.dialogs.Message(this, MsgKind::Warning, ctx_.Text(kTextNoPayload), MsgButtons::Ok);
     }
-    const auto& file = files.Path(core::lorawan::kRulesFile);
-    const auto report = core::lorawan::Load_Rules(rules_, file);
-    Refresh_Grids();
-    Report_Load(report, file);
+    Load_File(files.Path(core::lorawan::kRulesFile), {&rules_.uplink, &rules_.downlink});
 }
 
-std::optional<RuleEditorFailure> TFLoRa_Set_Access::Controllo_dati() {
-    const auto failure = core::lorawan::Controllo_dati(rules_, ctx_.shell.Text_Table);
-    if (!failure) {
-        return std::nullopt;
-    }
-    return RuleEditorFailure{QString::fromStdString(failure->message), failure->uplink ? 0 : 1,
-                             failure->row, failure->column};
+std::optional<core::rules::RuleFailure> TFLoRa_Set_Access::Controllo_dati() {
+    return core::lorawan::Controllo_dati(rules_, ctx_.shell.Text_Table);
 }
 
 QString TFLoRa_Set_Access::Save() {
     const auto& file = ctx_.shell.files.Path(core::lorawan::kRulesFile);
-    const std::string reason = core::lorawan::Save_Rules(rules_, file);
-    if (reason.empty()) {
-        return {};
-    }
-    return QString::fromStdString(core::app::Save_Failure_Message(
-        ctx_.shell.Text(core::app::kTextFileNotSaved), file, reason));
+    return Save_Result(file, core::lorawan::Save_Rules(rules_, file));
 }
 
 }  // namespace gui

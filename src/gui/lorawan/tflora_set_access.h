@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/rule_editor.h"
 #include "lorawan/lorawan_rules.h"
+#include "rules/rule_editor.h"
 
 namespace gui {
 
@@ -14,7 +14,7 @@ public:
 
 protected:
     void FormShow() override;
-    std::optional<RuleEditorFailure> Controllo_dati() override;
+    std::optional<core::rules::RuleFailure> Controllo_dati() override;
     QString Save() override;
 
 private:

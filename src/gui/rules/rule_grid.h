@@ -4,8 +4,8 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
-#include "app/rule_table.h"
 #include "common/app_context.h"
+#include "rules/rule_table.h"
 
 namespace gui {
 
@@ -13,7 +13,10 @@ namespace gui {
 // grid is the header), columns are the grid's own columns.
 class RuleTableModel final : public QAbstractTableModel {
 public:
-    RuleTableModel(AppContext& ctx, core::app::RuleTable& table, QObject* parent);
+    // The index of the item the user picked in a drop-down cell (int; -1: typed text).
+    static constexpr int kPickedRole = Qt::UserRole + 1;
+
+    RuleTableModel(AppContext& ctx, core::rules::RuleTable& table, QObject* parent);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -22,20 +25,22 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-    core::app::RuleTable& Table() const { return table_; }
+    core::rules::RuleTable& Table() const { return table_; }
     // After the core table changed as a whole (load, reset, row operations).
     void Reload();
     // After a language switch.
     void Retranslate();
 
 private:
-    const core::app::ColumnSchema& column(int c) const;
+    const core::rules::ColumnSchema& column(int c) const;
 
     AppContext& ctx_;
-    core::app::RuleTable& table_;
+    core::rules::RuleTable& table_;
 };
 
-// Cell editors by column kind: text, drop-down, editable drop-down.
+// Cell editors by column kind: text, drop-down, editable drop-down. A drop-down offers the
+// cell's items (the column's, or the row's) and shows the stored text even when it is not
+// one of them; the cell changes only when the user picks an item or types.
 class RuleGridDelegate final : public QStyledItemDelegate {
 public:
     explicit RuleGridDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
@@ -51,10 +56,10 @@ public:
 // click in column 0 selecting the row.
 class RuleGrid final : public QTableView {
 public:
-    RuleGrid(AppContext& ctx, core::app::RuleTable& table, QWidget* parent);
+    RuleGrid(AppContext& ctx, core::rules::RuleTable& table, QWidget* parent);
 
     RuleTableModel* Model() const { return model_; }
-    core::app::RuleTable& Table() const { return model_->Table(); }
+    core::rules::RuleTable& Table() const { return model_->Table(); }
     // Grid row of the current cell (1 ..), 1 when there is none.
     int Current_Row() const;
     void Set_Current_Cell(int col, int row);

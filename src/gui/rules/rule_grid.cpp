@@ -1,4 +1,4 @@
-#include "common/rule_grid.h"
+#include "rules/rule_grid.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -6,9 +6,12 @@
 
 namespace gui {
 
-using core::app::CellKind;
+using core::rules::CellKind;
 
 namespace {
+
+// Set on a drop-down editor once the user picked one of its items.
+constexpr const char* kPickedProperty = "rule_item_picked";
 
 QString qs(const std::string& s) {
     return QString::fromStdString(s);
@@ -16,10 +19,10 @@ QString qs(const std::string& s) {
 
 }  // namespace
 
-RuleTableModel::RuleTableModel(AppContext& ctx, core::app::RuleTable& table, QObject* parent)
+RuleTableModel::RuleTableModel(AppContext& ctx, core::rules::RuleTable& table, QObject* parent)
     : QAbstractTableModel(parent), ctx_(ctx), table_(table) {}
 
-const core::app::ColumnSchema& RuleTableModel::column(int c) const {
+const core::rules::ColumnSchema& RuleTableModel::column(int c) const {
     return table_.Schema().columns[static_cast<std::size_t>(c)];
 }
 
@@ -60,6 +63,9 @@ bool RuleTableModel::setData(const QModelIndex& index, const QVariant& value, in
     const int r = index.row() + 1;
     if (role == Qt::CheckStateRole && column(c).kind == CellKind::CheckBox) {
         table_.Set_Cell(c, r, value.toInt() == Qt::Checked ? "Y" : "N");
+    } else if (role == kPickedRole) {
+        table_.Set_Picked(c, r, value.toInt());
+        return true;
     } else if (role == Qt::EditRole) {
         table_.Set_Cell(c, r, value.toString().toStdString());
     } else {
@@ -88,12 +94,12 @@ QVariant RuleTableModel::headerData(int section, Qt::Orientation orientation, in
     }
     const auto& c = column(section);
     if (role == Qt::DisplayRole) {
-        return c.header != core::app::kNoText
+        return c.header != core::rules::kNoText
                    ? ctx_.Text(c.header)
                    : QString::fromUtf8(c.design_header.data(),
                                        static_cast<qsizetype>(c.design_header.size()));
     }
-    if (role == Qt::ToolTipRole && c.hint != core::app::kNoText) {
+    if (role == Qt::ToolTipRole && c.hint != core::rules::kNoText) {
         return ctx_.Text(c.hint);
     }
     return {};
@@ -111,13 +117,19 @@ void RuleTableModel::Retranslate() {
 QWidget* RuleGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                         const QModelIndex& index) const {
     const auto* model = static_cast<const RuleTableModel*>(index.model());
-    const auto& column = model->Table().Schema().columns[static_cast<std::size_t>(index.column())];
+    const auto& table = model->Table();
+    const auto& column = table.Column(index.column());
     if (column.kind == CellKind::DropDown || column.kind == CellKind::EditableDropDown) {
         auto* box = new QComboBox(parent);
         box->setEditable(column.kind == CellKind::EditableDropDown);
-        for (const auto& item : column.items) {
-            box->addItem(qs(item));
+        QStringList items;
+        for (const auto& item : table.Items(index.column(), index.row() + 1)) {
+            items.append(qs(item));
         }
+        box->addItems(items);
+        box->setProperty(kPickedProperty, false);
+        connect(box, &QComboBox::activated, box,
+                [box] { box->setProperty(kPickedProperty, true); });
         return box;
     }
     return QStyledItemDelegate::createEditor(parent, option, index);
@@ -125,12 +137,20 @@ QWidget* RuleGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
 
 void RuleGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
     if (auto* box = qobject_cast<QComboBox*>(editor)) {
+        // The item is found by the table's own rule (without regard to case where the checks
+        // compare so); the index goes first, because setting it replaces an editable box's
+        // text, and the cell's own text is then put back as it is stored.
+        const auto* model = static_cast<const RuleTableModel*>(index.model());
         const QString text = index.data(Qt::EditRole).toString();
-        const int at = box->findText(text);
+        const int at =
+            model->Table().Item_Index(index.column(), index.row() + 1, text.toStdString());
+        box->setCurrentIndex(at);
         if (box->isEditable()) {
             box->setEditText(text);
+        } else if (at < 0) {
+            box->setPlaceholderText(text);
         }
-        box->setCurrentIndex(at);
+        box->setProperty(kPickedProperty, false);
         return;
     }
     QStyledItemDelegate::setEditorData(editor, index);
@@ -139,13 +159,22 @@ void RuleGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
 void RuleGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
                                     const QModelIndex& index) const {
     if (auto* box = qobject_cast<QComboBox*>(editor)) {
-        model->setData(index, box->currentText(), Qt::EditRole);
+        const bool picked = box->property(kPickedProperty).toBool();
+        if (box->isEditable()) {
+            model->setData(index, box->currentText(), Qt::EditRole);
+            const bool is_item = box->currentIndex() >= 0 &&
+                                 box->itemText(box->currentIndex()) == box->currentText();
+            model->setData(index, is_item ? box->currentIndex() : -1, RuleTableModel::kPickedRole);
+        } else if (picked && box->currentIndex() >= 0) {
+            model->setData(index, box->currentText(), Qt::EditRole);
+            model->setData(index, box->currentIndex(), RuleTableModel::kPickedRole);
+        }
         return;
     }
     QStyledItemDelegate::setModelData(editor, model, index);
 }
 
-RuleGrid::RuleGrid(AppContext& ctx, core::app::RuleTable& table, QWidget* parent)
+RuleGrid::RuleGrid(AppContext& ctx, core::rules::RuleTable& table, QWidget* parent)
     : QTableView(parent), ctx_(ctx), model_(new RuleTableModel(ctx, table, this)) {
     setObjectName(QString::fromUtf8(table.Schema().name.data(),
                                     static_cast<qsizetype>(table.Schema().name.size())));
@@ -157,7 +186,7 @@ RuleGrid::RuleGrid(AppContext& ctx, core::app::RuleTable& table, QWidget* parent
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     for (int c = 0; c < table.Cols(); ++c) {
-        setColumnWidth(c, table.Schema().columns[static_cast<std::size_t>(c)].width);
+        setColumnWidth(c, table.Column(c).width);
     }
     connect(this, &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (index.column() == 0) {

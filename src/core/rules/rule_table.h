@@ -1,13 +1,17 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace core::app {
+namespace core::rules {
 
 inline constexpr int kNoText = -1;
+// A grid without that column (no Enable column, no key column).
+inline constexpr int kNoColumn = -1;
 
 // How a column's cells are edited.
 enum class CellKind {
@@ -18,33 +22,62 @@ enum class CellKind {
     CheckBox,          // "Y" checked, "N" cleared
 };
 
+class RuleTable;
+
+// How an attribute becomes a cell on load and a cell becomes an attribute on save, for the
+// columns whose file value is not the cell text (a topic saved as its index). Either may be
+// left empty: the cell text is then taken or written as it stands.
+struct CellCodec {
+    // `attribute` is nullopt when the file row lacks the attribute.
+    std::function<void(RuleTable& table, int col, int row,
+                       std::optional<std::string_view> attribute)>
+        load;
+    std::function<std::string(const RuleTable& table, int col, int row)> save;
+};
+
 // One column of a rule grid, declared as data.
 struct ColumnSchema {
     int header = kNoText;            // text number of the header
     std::string_view design_header;  // header text when there is no number
     int hint = kNoText;              // text number of the header hint
     CellKind kind = CellKind::Text;
-    std::vector<std::string> items;  // drop-down items
+    std::vector<std::string> items;  // drop-down items known at build time
     std::string_view attribute;      // XML attribute; empty: not stored
     std::string_view missing;        // cell value when the attribute is missing
+    std::string_view reset;          // cell value after a reset (the Enable column: see Reset)
     bool hidden = false;             // hidden at start; hidden cells keep their values
-    int width = 80;                  // pixels
+    // Drop-down items compared without regard to case (the stored text is kept as it is).
+    bool items_ignore_case = true;
+    int width = 80;  // pixels
+    CellCodec codec;
 };
 
 // Two row-operation families: plain grids keep check boxes as "Y"/"N" cell texts of
 // check-box columns; check-box grids have per-cell check boxes and read-only cells.
 enum class GridFamily { Plain, CheckBox };
 
+struct GridSchema;
+// Runs after the columns of a loaded row were filled, for what no single column says (an
+// older attribute that stands for several cells). `attribute` reads one of the row's
+// attributes, nullopt when absent.
+using RowLoadHook = std::function<void(
+    RuleTable& table, int row,
+    const std::function<std::optional<std::string_view>(std::string_view name)>& attribute)>;
+
 struct GridSchema {
     std::string_view name;     // the grid control's name, e.g. "ACG_LoRa_Uplink"
     std::string_view section;  // XML element holding this grid's rows; empty: the root
     std::string_view row_element = "row";
     std::vector<ColumnSchema> columns;  // column 0 is the row number
-    int key_column = 2;                 // the rule list ends at the first blank key cell
+    int enable_column = 1;              // kNoColumn: every rule is enabled, nothing writes "Y"
+    int key_column = 2;                 // the rule list ends at the first blank key cell;
+                                        // kNoColumn: every row is a rule
     bool trim_key = true;               // whether the key is trimmed before the blank test
+    bool trim_enable = false;           // whether the Enable cell is trimmed before the "Y" test
     int rows = 257;                     // grid rows including the header row 0
     int row_number_offset = 0;          // column 0 of grid row r shows r + offset
     GridFamily family = GridFamily::Plain;
+    RowLoadHook after_load_row;
 };
 
 // The process-wide row clipboard shared by every grid editor.
@@ -66,9 +99,12 @@ inline constexpr int kTextPasteWidth = 1101;
 inline constexpr int kTextPasteNotCopied = 1102;
 inline constexpr int kTextFilePartlyLoaded = 1106;
 inline constexpr int kTextFileNotSaved = 1107;
+inline constexpr int kTextRowsBelowBlank = 1108;
 
 // The cells of one rule grid: rows 0 (headers, unused) .. Rows()-1, columns 0 ..
 // Cols()-1, addressed by the grid's own column numbers whether a column is hidden or not.
+// Besides the cells it keeps what a window sets at show time: the drop-down items of a
+// column (or of a row), and for every drop-down cell the index of the item last picked.
 class RuleTable {
 public:
     // The schema must outlive the table (schemas are static data of their editors).
@@ -76,6 +112,7 @@ public:
     explicit RuleTable(const GridSchema&& schema) = delete;
 
     const GridSchema& Schema() const { return *schema_; }
+    const ColumnSchema& Column(int col) const;
     int Rows() const { return rows_; }
     int Cols() const { return static_cast<int>(schema_->columns.size()); }
 
@@ -86,13 +123,34 @@ public:
     bool Hidden(int col) const { return hidden_.at(static_cast<std::size_t>(col)); }
     void Set_Hidden(int col, bool hidden) { hidden_.at(static_cast<std::size_t>(col)) = hidden; }
 
+    // Drop-down items: the column's declared items until a window sets others.
+    void Set_Items(int col, std::vector<std::string> items);
+    // Items that depend on the row; they win over the column's items.
+    void Set_Row_Items(int col,
+                       std::function<std::vector<std::string>(const RuleTable&, int row)> items);
+    std::vector<std::string> Items(int col, int row) const;
+    // Index of the column's item equal to `text` (by the column's case rule), or -1.
+    int Item_Index(int col, int row, std::string_view text) const;
+    // The item index the user last picked in a cell (-1: none); kept with the cell through
+    // the row operations, reset with the row.
+    int Picked(int col, int row) const;
+    void Set_Picked(int col, int row, int index);
+
     // Changes the number of grid rows (header included); new rows are reset.
     void Set_Rows(int rows);
-    // Every data row: its row number, `enable` in column 1, everything else empty.
+    // Every data row: its row number, `enable` in the Enable column (when the grid has one),
+    // every other cell its column's reset value.
     void Reset(std::string_view enable = "Y");
     // Rows 1 .. n: up to, not including, the first row whose key cell is blank.
     int Rule_Count() const;
+    // The first row after the rule list that holds typed data (a cell other than a check box
+    // whose trimmed text differs from its reset value), or nullopt. Such data is neither
+    // checked nor saved, so the window asks before it lets it go.
+    std::optional<int> First_Row_Below_List() const;
     bool Checked(int col, int row) const { return Cell(col, row) == "Y"; }
+    // Whether the row's rule takes part in checks: "Y" (trimmed) in the Enable column, or
+    // always in a grid without one.
+    bool Enabled(int row) const;
 
     // Row operations shared by every grid editor.
     void Delete_Row(int row, bool enable = false);
@@ -111,6 +169,7 @@ public:
 private:
     std::size_t index(int col, int row) const;
     void clear_row(int row, bool enable, bool read_only);
+    void move_row(int from, int to);
     bool row_used(int row) const;
     void write_row(int row, const RowClipboard& clipboard);
 
@@ -118,7 +177,10 @@ private:
     int rows_ = 0;
     std::vector<std::string> cells_;
     std::vector<bool> read_only_;
+    std::vector<int> picked_;
     std::vector<bool> hidden_;
+    std::vector<std::vector<std::string>> items_;
+    std::vector<std::function<std::vector<std::string>(const RuleTable&, int)>> row_items_;
 };
 
 template <class Confirm>
@@ -140,4 +202,15 @@ PasteResult RuleTable::Paste_Row(int row, const RowClipboard& clipboard, bool co
 // The text number of a refused paste, or kNoText.
 int Paste_Error_Text(PasteResult result);
 
-}  // namespace core::app
+// A load conversion for a column whose value, when the attribute is missing, depends on
+// another cell of the row (loaded before it, as columns load in column order): `when_checked`
+// while that check-box cell is "Y", else `otherwise`.
+CellCodec Missing_By_Check_Box(int check_box_col, std::string when_checked, std::string otherwise);
+
+// Items "0" .. "count - 1", optionally after a first item such as "None".
+std::vector<std::string> Number_Items(int count, std::string_view first = {});
+
+// Case-insensitive comparison of trimmed texts, as the checks compare drop-down values.
+bool Same_Text(std::string_view a, std::string_view b);
+
+}  // namespace core::rules

@@ -1,0 +1,41 @@
+#include "rules/file_checks.h"
+
+#include "rules/modbus.h"
+
+namespace core::rules {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The list a failure concerns: its section element, or the root for rows under the root.
+template <class Tables>
+std::optional<FileFailure> as_file_failure(std::optional<RuleFailure> failure,
+                                           const Tables& tables) {
+    if (!failure) {
+        return std::nullopt;
+    }
+    const auto& grid = tables[static_cast<std::size_t>(failure->grid)]->Schema();
+    return FileFailure{std::move(failure->message), std::string(grid.section)};
+}
+
+template <modbus::Variant V>
+std::optional<FileFailure> check_modbus(const fs::path& project_dir, const lang::TextTable& texts) {
+    modbus::ModbusRules set(V);
+    modbus::Load_Rules(set, project_dir / modbus::File_Name(V));
+    const RuleTable* tables[] = {&set.read, &set.write};
+    return as_file_failure(modbus::Controllo_dati(set, texts), tables);
+}
+
+constexpr RuleFileCheck kChecks[] = {
+    {modbus::kSerialFile, check_modbus<modbus::Variant::Serial>},
+    {modbus::kTcpFile, check_modbus<modbus::Variant::Tcp>},
+};
+
+}  // namespace
+
+std::span<const RuleFileCheck> Rule_File_Checks() {
+    return kChecks;
+}
+
+}  // namespace core::rules

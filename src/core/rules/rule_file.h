@@ -1,0 +1,78 @@
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rules/rule_table.h"
+
+namespace core::rules {
+
+// The XML file of a rule editor: root element and version comment. Each grid's schema names
+// its section (or the root) and its row element.
+struct RuleFileSchema {
+    std::string_view root;
+    std::string_view version;
+};
+
+// What a load could not take over from the file.
+struct RuleLoadReport {
+    bool file_found = false;
+    std::vector<std::string> missing_sections;  // sections the file lacks
+    std::vector<std::string> cut_sections;      // sections with more rows than the grid holds
+
+    bool Complete() const { return missing_sections.empty() && cut_sections.empty(); }
+};
+
+// The building blocks, for files that are not one section per grid.
+// Fills table rows 1 .. from the element children of `section`, one cell per column through
+// the column's codec or its `missing` value, then the grid's row hook. At most `max_rows`
+// rows are read (-1: as many as the table holds); more are left out and reported under
+// `name`.
+void Read_Rows(pugi::xml_node section, RuleTable& table, RuleLoadReport& report,
+               std::string_view name, int max_rows = -1);
+// Appends one row element per rule of the table's rule list, attributes in column order.
+void Write_Rows(pugi::xml_node section, const RuleTable& table);
+
+// Loads the file into the tables (already reset by the caller): the i-th child element of a
+// grid's section goes to grid row i + 1. Rows beyond the grid are left out and reported; a
+// missing file leaves the tables as they are.
+RuleLoadReport Load_Rule_File(const std::filesystem::path& file,
+                              const std::vector<RuleTable*>& tables);
+
+// The same from the file's text (a document that is not well-formed loads as empty).
+RuleLoadReport Load_Rule_Text(std::string_view text, const std::vector<RuleTable*>& tables);
+
+// The document: the root, then the version comment; per table its section (when named) with
+// one row element per rule of the rule list, attributes in column order.
+std::string Rule_File_Document(const RuleFileSchema& schema,
+                               const std::vector<const RuleTable*>& tables);
+
+// Replaces the file atomically; empty string on success, otherwise the reason.
+std::string Save_Rule_File(const std::filesystem::path& file, const RuleFileSchema& schema,
+                           const std::vector<const RuleTable*>& tables);
+
+// Files with one group element per item under the root (one element per slave), each
+// holding the sections of that item's tables. The i-th group element belongs to item i;
+// groups beyond the items are left out and reported. Each item's tables read at most their
+// own row count.
+RuleLoadReport Load_Grouped_Rule_File(const std::filesystem::path& file,
+                                      std::string_view group_element,
+                                      const std::vector<std::vector<RuleTable*>>& items);
+std::string Grouped_Rule_File_Document(const RuleFileSchema& schema, std::string_view group_element,
+                                       const std::vector<std::vector<const RuleTable*>>& items);
+
+// Text 1107 with the file name, followed by the reason a save failed.
+std::string Save_Failure_Message(const std::string& text_1107, const std::filesystem::path& file,
+                                 const std::string& reason);
+
+// The warning shown after a partial load: text 1106 with the file name.
+std::string Partly_Loaded_Message(const std::string& text_1106, const std::filesystem::path& file);
+
+// Text 1108 with the row number: the question asked before rows below the list are let go.
+std::string Rows_Below_List_Question(const std::string& text_1108, int blank_row);
+
+}  // namespace core::rules

@@ -1,0 +1,275 @@
+#include "rules/rule_table.h"
+
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+
+#include "common/number.h"
+
+namespace core::rules {
+
+RuleTable::RuleTable(const GridSchema& schema) : schema_(&schema) {
+    for (const auto& c : schema.columns) {
+        hidden_.push_back(c.hidden);
+        items_.push_back(c.items);
+    }
+    row_items_.resize(schema.columns.size());
+    Set_Rows(schema.rows);
+}
+
+const ColumnSchema& RuleTable::Column(int col) const {
+    return schema_->columns.at(static_cast<std::size_t>(col));
+}
+
+std::size_t RuleTable::index(int col, int row) const {
+    if (col < 0 || col >= Cols() || row < 0 || row >= rows_) {
+        throw std::out_of_range("cell outside the grid");
+    }
+    return static_cast<std::size_t>(row) * static_cast<std::size_t>(Cols()) +
+           static_cast<std::size_t>(col);
+}
+
+const std::string& RuleTable::Cell(int col, int row) const {
+    return cells_[index(col, row)];
+}
+
+void RuleTable::Set_Cell(int col, int row, std::string text) {
+    cells_[index(col, row)] = std::move(text);
+}
+
+bool RuleTable::Read_Only(int col, int row) const {
+    return read_only_[index(col, row)];
+}
+
+void RuleTable::Set_Read_Only(int col, int row, bool read_only) {
+    read_only_[index(col, row)] = read_only;
+}
+
+void RuleTable::Set_Items(int col, std::vector<std::string> items) {
+    items_.at(static_cast<std::size_t>(col)) = std::move(items);
+}
+
+void RuleTable::Set_Row_Items(
+    int col, std::function<std::vector<std::string>(const RuleTable&, int row)> items) {
+    row_items_.at(static_cast<std::size_t>(col)) = std::move(items);
+}
+
+std::vector<std::string> RuleTable::Items(int col, int row) const {
+    const auto& per_row = row_items_.at(static_cast<std::size_t>(col));
+    return per_row ? per_row(*this, row) : items_.at(static_cast<std::size_t>(col));
+}
+
+int RuleTable::Item_Index(int col, int row, std::string_view text) const {
+    const auto items = Items(col, row);
+    const bool ignore_case = Column(col).items_ignore_case;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (ignore_case ? Same_Text(items[i], text) : items[i] == text) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+int RuleTable::Picked(int col, int row) const {
+    return picked_[index(col, row)];
+}
+
+void RuleTable::Set_Picked(int col, int row, int index_of_item) {
+    picked_[index(col, row)] = index_of_item;
+}
+
+void RuleTable::Set_Rows(int rows) {
+    const int old = rows_;
+    rows_ = std::max(rows, 1);
+    cells_.resize(static_cast<std::size_t>(rows_) * static_cast<std::size_t>(Cols()));
+    read_only_.resize(cells_.size(), false);
+    picked_.resize(cells_.size(), -1);
+    for (int r = std::max(old, 1); r < rows_; ++r) {
+        clear_row(r, true, false);
+    }
+}
+
+void RuleTable::clear_row(int row, bool enable, bool read_only) {
+    const bool check_family = schema_->family == GridFamily::CheckBox;
+    for (int c = 0; c < Cols(); ++c) {
+        const auto& column = Column(c);
+        const bool check = column.kind == CellKind::CheckBox;
+        std::string value;
+        if (c == 0) {
+            value = std::to_string(row + schema_->row_number_offset);
+        } else if (c == schema_->enable_column) {
+            value = enable ? "Y" : (check && check_family ? "N" : "");
+        } else if (check && check_family) {
+            value = "N";
+        } else {
+            value = column.reset;
+        }
+        Set_Cell(c, row, std::move(value));
+        Set_Read_Only(c, row, read_only);
+        Set_Picked(c, row, -1);
+    }
+}
+
+void RuleTable::Reset(std::string_view enable) {
+    for (int r = 1; r < rows_; ++r) {
+        clear_row(r, false, false);
+        if (schema_->enable_column != kNoColumn) {
+            Set_Cell(schema_->enable_column, r, std::string(enable));
+        }
+    }
+}
+
+int RuleTable::Rule_Count() const {
+    if (schema_->key_column == kNoColumn) {
+        return rows_ - 1;
+    }
+    int n = 0;
+    for (int r = 1; r < rows_; ++r) {
+        const std::string& key = Cell(schema_->key_column, r);
+        const bool blank = schema_->trim_key ? Trim(key).empty() : key.empty();
+        if (blank) {
+            break;
+        }
+        ++n;
+    }
+    return n;
+}
+
+std::optional<int> RuleTable::First_Row_Below_List() const {
+    const int end = Rule_Count() + 1;
+    for (int r = end + 1; r < rows_; ++r) {
+        for (int c = 1; c < Cols(); ++c) {
+            const auto& column = Column(c);
+            if (column.kind != CellKind::CheckBox && Trim(Cell(c, r)) != Trim(column.reset)) {
+                return end;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+bool RuleTable::Enabled(int row) const {
+    if (schema_->enable_column == kNoColumn) {
+        return true;
+    }
+    const std::string& cell = Cell(schema_->enable_column, row);
+    return (schema_->trim_enable ? Trim(cell) : std::string_view(cell)) == "Y";
+}
+
+void RuleTable::move_row(int from, int to) {
+    for (int c = 1; c < Cols(); ++c) {
+        Set_Cell(c, to, Cell(c, from));
+        Set_Read_Only(c, to, Read_Only(c, from));
+        Set_Picked(c, to, Picked(c, from));
+    }
+}
+
+void RuleTable::Delete_Row(int row, bool enable) {
+    const int last = rows_ - 1;
+    if (row < 1 || row > last) {
+        return;
+    }
+    for (int r = row; r < last; ++r) {
+        move_row(r + 1, r);
+    }
+    const bool check_family = schema_->family == GridFamily::CheckBox;
+    clear_row(last, check_family && enable, check_family);
+}
+
+void RuleTable::Insert_Row(int row, bool enable) {
+    const int last = rows_ - 1;
+    if (row < 1 || row > last) {
+        return;
+    }
+    for (int r = last; r > row; --r) {
+        move_row(r - 1, r);
+    }
+    clear_row(row, enable, false);
+}
+
+void RuleTable::Copy_Row(int row, RowClipboard& clipboard) const {
+    clipboard.cells.clear();
+    clipboard.check_boxes.clear();
+    for (int c = 1; c < Cols(); ++c) {
+        clipboard.cells.push_back(Cell(c, row));
+        if (schema_->family == GridFamily::CheckBox) {
+            clipboard.check_boxes.push_back(Column(c).kind == CellKind::CheckBox);
+        }
+    }
+}
+
+bool RuleTable::row_used(int row) const {
+    for (int c = 1; c < Cols(); ++c) {
+        if (Column(c).kind == CellKind::CheckBox) {
+            continue;
+        }
+        const std::string& text = Cell(c, row);
+        if (schema_->family == GridFamily::Plain ? !Trim(text).empty() : !text.empty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void RuleTable::write_row(int row, const RowClipboard& clipboard) {
+    for (std::size_t i = 0; i < clipboard.cells.size(); ++i) {
+        const int c = static_cast<int>(i) + 1;
+        std::string value = clipboard.cells[i];
+        const bool was_check = i < clipboard.check_boxes.size() && clipboard.check_boxes[i];
+        if (schema_->family == GridFamily::CheckBox && Column(c).kind == CellKind::CheckBox) {
+            value = was_check && value == "Y" ? "Y" : "N";
+        }
+        Set_Cell(c, row, std::move(value));
+        Set_Picked(c, row, -1);
+    }
+}
+
+int Paste_Error_Text(PasteResult result) {
+    switch (result) {
+        case PasteResult::NotCopied:
+            return kTextPasteNotCopied;
+        case PasteResult::WidthMismatch:
+            return kTextPasteWidth;
+        case PasteResult::Pasted:
+        case PasteResult::Declined:
+            return kNoText;
+    }
+    return kNoText;
+}
+
+CellCodec Missing_By_Check_Box(int check_box_col, std::string when_checked, std::string otherwise) {
+    CellCodec codec;
+    codec.load = [check_box_col, when_checked = std::move(when_checked),
+                  otherwise = std::move(otherwise)](RuleTable& t, int col, int row,
+                                                    std::optional<std::string_view> attribute) {
+        if (attribute) {
+            t.Set_Cell(col, row, std::string(*attribute));
+        } else {
+            t.Set_Cell(col, row, t.Checked(check_box_col, row) ? when_checked : otherwise);
+        }
+    };
+    return codec;
+}
+
+std::vector<std::string> Number_Items(int count, std::string_view first) {
+    std::vector<std::string> items;
+    items.reserve(static_cast<std::size_t>(std::max(count, 0)) + 1);
+    if (!first.empty()) {
+        items.emplace_back(first);
+    }
+    for (int i = 0; i < count; ++i) {
+        items.push_back(std::to_string(i));
+    }
+    return items;
+}
+
+bool Same_Text(std::string_view a, std::string_view b) {
+    a = Trim(a);
+    b = Trim(b);
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::toupper(static_cast<unsigned char>(x)) ==
+               std::toupper(static_cast<unsigned char>(y));
+    });
+}
+
+}  // namespace core::rules

@@ -1,0 +1,260 @@
+#include "rules/rule_editor.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "common/window_style.h"
+#include "rules/rule_grid.h"
+
+namespace gui {
+
+namespace {
+
+constexpr const char* kButtonNames[6] = {"Btn_OK",     "Btn_Cancel",  "Btn_DelRow",
+                                         "Btn_InsRow", "Btn_CopyRow", "Btn_PasteRow"};
+
+}  // namespace
+
+RuleEditor::RuleEditor(AppContext& ctx, const char* object_name, RuleEditorTexts texts,
+                       RuleEditorLayout layout, QWidget* parent)
+    : QDialog(parent), ctx_(ctx), texts_(std::move(texts)) {
+    setObjectName(QString::fromLatin1(object_name));
+    Apply_Window_Style(this);
+    resize(layout.width, layout.height);
+    setMinimumWidth(layout.width);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 8);
+    auto* title_host = new QWidget(this);
+    title_host->setFixedHeight(kTitlePanelHeight);
+    title_ = Add_Title_Panel(title_host, 4000);
+    outer->addWidget(title_host);
+
+    body_ = new QVBoxLayout;
+    body_->setContentsMargins(0, 0, 0, 0);
+    outer->addLayout(body_, 1);
+    pages_ = new QTabWidget(this);
+    pages_->setObjectName(QString::fromLatin1(layout.pages_name));
+    body_->addWidget(pages_, 1);
+
+    button_row_ = new QHBoxLayout;
+    button_row_->setContentsMargins(8, 0, 8, 0);
+    for (std::size_t i = 0; i < buttons_.size(); ++i) {
+        auto* b = new QPushButton(this);
+        b->setObjectName(QString::fromLatin1(kButtonNames[i]));
+        b->setAutoDefault(false);
+        b->setMinimumWidth(100);
+        buttons_[i] = b;
+        if (i == kBtnDelRow) {
+            button_row_->addStretch(1);
+        }
+        button_row_->addWidget(b);
+        if (i >= kBtnDelRow && !layout.row_operations) {
+            b->hide();
+        }
+    }
+    outer->addLayout(button_row_);
+
+    connect(buttons_[kBtnOK], &QPushButton::clicked, this, [this] { Btn_OKClick(); });
+    connect(buttons_[kBtnCancel], &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons_[kBtnDelRow], &QPushButton::clicked, this, [this] { Btn_DelRowClick(); });
+    connect(buttons_[kBtnInsRow], &QPushButton::clicked, this, [this] { Btn_InsRowClick(); });
+    connect(buttons_[kBtnCopyRow], &QPushButton::clicked, this, [this] { Btn_CopyRowClick(); });
+    connect(buttons_[kBtnPasteRow], &QPushButton::clicked, this, [this] { Btn_PasteRowClick(); });
+}
+
+void RuleEditor::Add_Grids(std::vector<RuleEditorGrid> grids) {
+    for (const auto& g : grids) {
+        auto* view = new RuleGrid(ctx_, *g.table, pages_);
+        auto* page = new QWidget(pages_);
+        if (g.tab_name != nullptr) {
+            page->setObjectName(QString::fromLatin1(g.tab_name));
+        } else {
+            pages_->tabBar()->hide();
+        }
+        auto* page_layout = new QVBoxLayout(page);
+        page_layout->setContentsMargins(2, 2, 2, 2);
+        page_layout->addWidget(view);
+        pages_->addTab(page, QString());
+        views_.push_back(view);
+        copied_.push_back(false);
+    }
+}
+
+QPushButton* RuleEditor::Add_Button(const char* name, Caption caption, Caption hint,
+                                    std::function<void()> on_click) {
+    auto* b = new QPushButton(this);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    b->setMinimumWidth(100);
+    // After OK and Cancel, before the stretch that leads the row buttons.
+    button_row_->insertWidget(kBtnDelRow + static_cast<int>(extra_.size()), b);
+    connect(b, &QPushButton::clicked, this, std::move(on_click));
+    extra_.push_back({b, caption, hint});
+    b->setText(Text(caption));
+    b->setToolTip(Text(hint));
+    return b;
+}
+
+QString RuleEditor::Text(Caption caption) const {
+    if (caption.design != nullptr) {
+        return QString::fromUtf8(caption.design);
+    }
+    return caption.text == core::rules::kNoText ? QString() : ctx_.Text(caption.text);
+}
+
+void RuleEditor::Set_Lang() {
+    setWindowTitle(ctx_.Text(texts_.caption));
+    title_.L_SW_Desc->setText(ctx_.Text(texts_.description));
+    for (std::size_t i = 0; i < buttons_.size(); ++i) {
+        buttons_[i]->setText(Text(texts_.buttons[i]));
+        buttons_[i]->setToolTip(Text(texts_.hints[i]));
+    }
+    for (const auto& extra : extra_) {
+        extra.button->setText(Text(extra.caption));
+        extra.button->setToolTip(Text(extra.hint));
+    }
+    for (std::size_t i = 0; i < views_.size(); ++i) {
+        if (i < texts_.tabs.size()) {
+            pages_->setTabText(static_cast<int>(i), ctx_.Text(texts_.tabs[i]));
+        }
+        views_[i]->Model()->Retranslate();
+    }
+}
+
+void RuleEditor::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) {
+        FormShow();
+    }
+}
+
+void RuleEditor::Refresh_Grids() {
+    for (auto* view : views_) {
+        view->Refresh();
+    }
+    std::fill(copied_.begin(), copied_.end(), false);
+    pages_->setCurrentIndex(0);
+}
+
+void RuleEditor::Load_File(const std::filesystem::path& file,
+                           const std::vector<core::rules::RuleTable*>& tables) {
+    const auto report = core::rules::Load_Rule_File(file, tables);
+    Refresh_Grids();
+    Report_Load(report, file);
+}
+
+void RuleEditor::Report_Load(const core::rules::RuleLoadReport& report,
+                             const std::filesystem::path& file) {
+    if (!report.Complete()) {
+        const auto message = core::rules::Partly_Loaded_Message(
+            ctx_.shell.Text(core::rules::kTextFilePartlyLoaded), file);
+        ctx_.dialogs.Message(this, MsgKind::Warning, QString::fromStdString(message),
+                             MsgButtons::Ok);
+    }
+}
+
+QString RuleEditor::Save_Result(const std::filesystem::path& file,
+                                const std::string& reason) const {
+    if (reason.empty()) {
+        return {};
+    }
+    return QString::fromStdString(core::rules::Save_Failure_Message(
+        ctx_.shell.Text(core::rules::kTextFileNotSaved), file, reason));
+}
+
+int RuleEditor::Active_Grid() const {
+    return std::max(0, pages_->currentIndex());
+}
+
+void RuleEditor::Btn_DelRowClick() {
+    RuleGrid* view = Grid(Active_Grid());
+    const int row = view->Current_Row();
+    const QString question = ctx_.Text(texts_.delete_question) + QString::number(row);
+    if (ctx_.dialogs.Message(this, MsgKind::Confirmation, question, MsgButtons::YesNo) ==
+        MsgAnswer::Yes) {
+        view->Table().Delete_Row(row);
+        view->Model()->Reload();
+        view->Set_Current_Cell(1, row);
+    }
+}
+
+void RuleEditor::Btn_InsRowClick() {
+    RuleGrid* view = Grid(Active_Grid());
+    const int row = view->Current_Row();
+    view->Table().Insert_Row(row, true);
+    view->Model()->Reload();
+    view->Set_Current_Cell(1, row);
+}
+
+void RuleEditor::Btn_CopyRowClick() {
+    const int active = Active_Grid();
+    Grid(active)->Table().Copy_Row(Grid(active)->Current_Row(), ctx_.shell.clipboard);
+    for (std::size_t i = 0; i < copied_.size(); ++i) {
+        copied_[i] = static_cast<int>(i) == active;
+    }
+}
+
+void RuleEditor::Btn_PasteRowClick() {
+    const int active = Active_Grid();
+    RuleGrid* view = Grid(active);
+    const int row = view->Current_Row();
+    const auto result = view->Table().Paste_Row(
+        row, ctx_.shell.clipboard, copied_[static_cast<std::size_t>(active)], [this] {
+            return ctx_.dialogs.Message(this, MsgKind::Confirmation,
+                                        ctx_.Text(core::rules::kTextPasteOverwrite),
+                                        MsgButtons::YesNo) == MsgAnswer::Yes;
+        });
+    if (const int text = core::rules::Paste_Error_Text(result); text != core::rules::kNoText) {
+        ctx_.dialogs.Message(this, MsgKind::Error, ctx_.Text(text), MsgButtons::Ok);
+        return;
+    }
+    view->Model()->Reload();
+    view->Set_Current_Cell(1, row);
+}
+
+bool RuleEditor::Confirm_Rows_Below_Lists() {
+    for (int g = 0; g < Grid_Count(); ++g) {
+        const auto blank = Grid(g)->Table().First_Row_Below_List();
+        if (!blank) {
+            continue;
+        }
+        // Show the row that ends the list before asking about it.
+        pages_->setCurrentIndex(g);
+        const int key = Grid(g)->Table().Schema().key_column;
+        Grid(g)->Set_Current_Cell(key, *blank);
+        const auto question = core::rules::Rows_Below_List_Question(
+            ctx_.shell.Text(core::rules::kTextRowsBelowBlank), *blank);
+        if (ctx_.dialogs.Message(this, MsgKind::Confirmation, QString::fromStdString(question),
+                                 MsgButtons::YesNo) != MsgAnswer::Yes) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void RuleEditor::Btn_OKClick() {
+    if (const auto failure = Controllo_dati()) {
+        ctx_.dialogs.Message(this, MsgKind::Error, QString::fromStdString(failure->message),
+                             MsgButtons::Ok);
+        pages_->setCurrentIndex(failure->grid);
+        Grid(failure->grid)->Set_Current_Cell(std::max(1, failure->column), failure->row);
+        return;
+    }
+    if (!Confirm_Rows_Below_Lists()) {
+        return;
+    }
+    const QString failure = Save();
+    if (!failure.isEmpty()) {
+        ctx_.dialogs.Message(this, MsgKind::Error, failure, MsgButtons::Ok);
+        return;
+    }
+    accept();
+}
+
+}  // namespace gui

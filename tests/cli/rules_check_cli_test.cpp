@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "cli_runner.h"
+#include "rules/modbus.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace mb = core::rules::modbus;
+
+std::string quoted(const fs::path& path) {
+    return "'" + path.string() + "'";
+}
+
+TEST(CliCheckRules, ModbusFilesAreCheckedAsTheirWindowsCheck) {
+    test::TempDir dir;
+    // A TCP read rule whose NPoint is one above the register limit, as hand-edited files hold.
+    test::Write_File(dir / mb::kTcpFile,
+                     "<PROFINET_Master_to_Modbus_TCP_Master><Modbus_Read>"
+                     "<row Enable=\"Y\" IP_Address=\"10.0.0.1\" Port=\"502\" Slave_ID=\"1\" "
+                     "Type=\"Holding Register\" Address=\"0\" NPoint=\"126\" PollTime=\"100\" "
+                     "MaxError=\"0\" Position=\"0\" Bit=\"\" Index_Topic=\"-1\" Mnemonic=\"\"/>"
+                     "</Modbus_Read><Modbus_Write/></PROFINET_Master_to_Modbus_TCP_Master>");
+    // A serial write rule in row 2 without a type; row 1 is disabled and not checked.
+    test::Write_File(dir / mb::kSerialFile,
+                     "<EtherNetIP_to_Modbus><Modbus_Read/><Modbus_Write>"
+                     "<row Enable=\"N\" Slave_ID=\"0\"/>"
+                     "<row Enable=\"Y\" Slave_ID=\"5\" Type=\"\" Address=\"1\" NPoint=\"1\" "
+                     "PollTime=\"0\" OnChange=\"N\" MaxError=\"0\" Position=\"0\" Bit=\"0\"/>"
+                     "</Modbus_Write></EtherNetIP_to_Modbus>");
+    auto r = test::Run_Cli("check " + quoted(dir.path()));
+    EXPECT_EQ(r.status, 1) << r.err;
+    // The serial file comes first in the project file set.
+    EXPECT_EQ(r.out,
+              "ModbusM_SetAccess.xml: Error row 2!! [Modbus Write] Type must be Coil Status or "
+              "Holding Register [Modbus_Write]\n"
+              "ModbusTCPM_SetAccess.xml: Error row 1!! [Modbus Read] NPoint must be between 1 "
+              "and 125 [Modbus_Read]\n");
+
+    // Mended files pass; a rule below a blank key row is not looked at, as in the window.
+    test::Write_File(dir / mb::kSerialFile,
+                     "<EtherNetIP_to_Modbus><Modbus_Read><row Slave_ID=\"\"/>"
+                     "<row Slave_ID=\"999\"/></Modbus_Read></EtherNetIP_to_Modbus>");
+    fs::remove(dir / mb::kTcpFile);
+    r = test::Run_Cli("check " + quoted(dir.path()));
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "");
+}
+
+}  // namespace
