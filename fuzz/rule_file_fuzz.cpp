@@ -11,13 +11,13 @@
 #include <utility>
 #include <vector>
 
-#include "app/rule_file.h"
+#include "rules/rule_file.h"
 #include "check.h"
 #include "input_file.h"
 
 namespace {
 
-using namespace core::app;
+using namespace core::rules;
 
 ColumnSchema column(CellKind kind, std::string_view attribute, std::string_view missing) {
     ColumnSchema c;
@@ -120,26 +120,6 @@ void load_save_load(const std::filesystem::path& file,
     for (std::size_t i = 0; i < grids.size(); ++i) {
         fuzz::Check(rules(second[i]) == rules(first[i]));
     }
-// A rule file is whatever the project folder holds. Loading it into both Modbus master
-// windows must never fail, their checks must run, and what a window saves must load back to
-// the same rule list.
-#include <cstddef>
-#include <cstdint>
-#include <cstdlib>
-#include <string_view>
-
-#include "lang/text_table.h"
-#include "rules/modbus.h"
-
-namespace {
-
-const core::lang::TextTable& texts() {
-    static const core::lang::TextTable table = [] {
-        core::lang::TextTable t;
-        t.Fill_Builtin();
-        return t;
-    }();
-    return table;
 }
 
 }  // namespace
@@ -148,27 +128,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto file = fuzz::Write_Input("rules.xml", data, size);
     load_save_load(file, {&kUpGrid, &kDownGrid});
     load_save_load(file, {&kRootGrid});
-    namespace mb = core::rules::modbus;
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
-    for (const auto variant : {mb::Variant::Tcp, mb::Variant::Serial}) {
-        mb::ModbusRules set(variant);
-        core::rules::Load_Rule_Text(text, {&set.read, &set.write});
-        (void)mb::Controllo_dati(set, texts());
-        const std::string saved = mb::Rules_Document(set);
-        mb::ModbusRules back(variant);
-        core::rules::Load_Rule_Text(saved, {&back.read, &back.write});
-        for (auto [a, b] : {std::pair{&set.read, &back.read}, std::pair{&set.write, &back.write}}) {
-            if (a->Rule_Count() != b->Rule_Count()) {
-                std::abort();
-            }
-            for (int r = 1; r <= a->Rule_Count(); ++r) {
-                for (int c = 1; c < a->Cols(); ++c) {
-                    if (a->Cell(c, r) != b->Cell(c, r)) {
-                        std::abort();
-                    }
-                }
-            }
-        }
-    }
     return 0;
 }

@@ -1,0 +1,49 @@
+// A rule file is whatever the project folder holds. Loading it into both Modbus master
+// windows must never fail, their checks must run, and what a window saves must load back to
+// the same rule list.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "lang/text_table.h"
+#include "rules/modbus.h"
+
+namespace {
+
+const core::lang::TextTable& texts() {
+    static const core::lang::TextTable table = [] {
+        core::lang::TextTable t;
+        t.Fill_Builtin();
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    namespace mb = core::rules::modbus;
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    for (const auto variant : {mb::Variant::Tcp, mb::Variant::Serial}) {
+        mb::ModbusRules set(variant);
+        core::rules::Load_Rule_Text(text, {&set.read, &set.write});
+        (void)mb::Controllo_dati(set, texts());
+        const std::string saved = mb::Rules_Document(set);
+        mb::ModbusRules back(variant);
+        core::rules::Load_Rule_Text(saved, {&back.read, &back.write});
+        for (auto [a, b] : {std::pair{&set.read, &back.read}, std::pair{&set.write, &back.write}}) {
+            if (a->Rule_Count() != b->Rule_Count()) {
+                std::abort();
+            }
+            for (int r = 1; r <= a->Rule_Count(); ++r) {
+                for (int c = 1; c < a->Cols(); ++c) {
+                    if (a->Cell(c, r) != b->Cell(c, r)) {
+                        std::abort();
+                    }
+                }
+            }
+        }
+    }
+    return 0;
+}
