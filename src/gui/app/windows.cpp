@@ -13,6 +13,7 @@
 #include "generators/tfprofinetfilename.h"
 #include "lorawan/tflora_set_access.h"
 #include "params/tfpargen.h"
+#include "rules/bacnet_editors.h"
 #include "rules/modbus_editors.h"
 
 namespace gui {
@@ -164,6 +165,10 @@ const std::map<std::string_view, Factory>& factories() {
              return w;
          }},
         {"TFAbout", modal_step<TFAbout>("Btn_Info")},
+        {"TFBACnetAccess", modal_step<TFBACnetAccess>("Btn_BACnet_SetAccess")},
+        {"TFImportEDEFile", created_only<TFImportEDEFile>()},
+        {"TFBACnet_Eng_Unit", created_only<TFBACnet_Eng_Unit>()},
+        {"TFBACnetSlaveSetAccess", created_only<TFBACnetSlaveSetAccess>()},
         {"TFBoot",
          [](AppContext& ctx, TFBrackwelleFirmWare& wizard) {
              auto* w = new TFBoot(ctx, ctx.echo, &wizard);
