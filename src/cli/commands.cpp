@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/profile.h"
+#include "cli/cmd_bacnet.h"
 #include "cli/cmd_check.h"
 #include "cli/cmd_compile.h"
 #include "cli/cmd_generators.h"
@@ -92,6 +93,9 @@ const std::vector<Command>& Commands() {
          "Write the SNMP MIB module of a project (SNMP_Trap.xml).", Mib},
         {"ede", "PROJECT_DIR OUTPUT [--force]",
          "Write the BACnet EDE file of a project (\".csv\" appended unless OUTPUT ends so).", Ede},
+        {"import-ede",
+         "PROJECT_DIR EDE_FILE --device KEY [--read|--write] [--all | --object TYPE:INSTANCE ...]",
+         "Append objects of a BACnet EDE file to the project's BACnet master rules.", Import_Ede},
         {"check", "PROJECT_DIR",
          "Check each project file as its window's OK does; print the first failure of each.",
          Check},

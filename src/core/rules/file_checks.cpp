@@ -7,6 +7,8 @@
 #include "rules/j1939_nmea.h"
 #include "rules/iec61850_variables.h"
 #include "rules/knx.h"
+#include "rules/bacnet.h"
+#include "rules/bacnet_slave.h"
 #include "rules/modbus.h"
 #include "rules/mqtt.h"
 #include "rules/s7.h"
@@ -106,7 +108,29 @@ std::optional<FileFailure> check_rule_set(const fs::path& project_dir, const lan
     return as_file_failure(Controllo_dati(set, texts), tables_of(set));
 }
 
+// The master rules are checked for the BACnet variant of the project's parameters (BACnet/IP
+// when they do not name one, as the window takes it).
+std::optional<FileFailure> check_bacnet_master(const fs::path& project_dir,
+                                               const lang::TextTable& texts) {
+    bacnet::BACnetAccessRules set;
+    set.Reset(bacnet::Read_BACnet_Type(project_dir).value_or(bacnet::kBACnetIP));
+    bacnet::Load_Rules(set, project_dir / bacnet::kMasterFile);
+    const RuleTable* tables[] = {&set.read, &set.write};
+    return as_file_failure(bacnet::Controllo_dati(set, texts), tables);
+}
+
+std::optional<FileFailure> check_bacnet_slave(const fs::path& project_dir,
+                                              const lang::TextTable& texts) {
+    bacnet_slave::BACnetSlaveRules set;
+    set.Reset(bacnet_slave::Read_Desc_Limit(project_dir));
+    bacnet_slave::Load_Rules(set, project_dir / bacnet_slave::kSlaveFile);
+    const RuleTable* tables[] = {&set.read, &set.write};
+    return as_file_failure(bacnet_slave::Controllo_dati(set, texts), tables);
+}
+
 constexpr RuleFileCheck kChecks[] = {
+    {bacnet::kMasterFile, check_bacnet_master},
+    {bacnet_slave::kSlaveFile, check_bacnet_slave},
     {modbus::kSerialFile, check_modbus<modbus::Variant::Serial>},
     {modbus::kTcpFile, check_modbus<modbus::Variant::Tcp>},
     {can::kReceiveFile, check_member<can::Receive_Member, can::Check_Receive>},

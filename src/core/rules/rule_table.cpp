@@ -8,9 +8,10 @@
 
 namespace core::rules {
 
-RuleTable::RuleTable(const GridSchema& schema) : schema_(&schema) {
+RuleTable::RuleTable(const GridSchema& schema) : schema_(&schema), key_column_(schema.key_column) {
     for (const auto& c : schema.columns) {
         hidden_.push_back(c.hidden);
+        headers_.push_back(c.header);
         items_.push_back(c.items);
     }
     row_items_.resize(schema.columns.size());
@@ -125,13 +126,21 @@ void RuleTable::Reset(std::string_view enable) {
     }
 }
 
+int RuleTable::Header(int col) const {
+    return headers_.at(static_cast<std::size_t>(col));
+}
+
+void RuleTable::Set_Header(int col, int text) {
+    headers_.at(static_cast<std::size_t>(col)) = text;
+}
+
 int RuleTable::Rule_Count() const {
-    if (schema_->key_column == kNoColumn) {
+    if (key_column_ == kNoColumn) {
         return rows_ - 1;
     }
     int n = 0;
     for (int r = 1; r < rows_; ++r) {
-        const std::string& key = Cell(schema_->key_column, r);
+        const std::string& key = Cell(key_column_, r);
         const bool blank = schema_->trim_key ? Trim(key).empty() : key.empty();
         if (blank) {
             break;

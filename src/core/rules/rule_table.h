@@ -143,6 +143,14 @@ public:
     // Every data row: its row number, `enable` in the Enable column (when the grid has one),
     // every other cell its column's reset value.
     void Reset(std::string_view enable = "Y");
+    // The key column: the schema's, until a window that learns it at show time (from the
+    // project's parameters) sets another.
+    int Key_Column() const { return key_column_; }
+    void Set_Key_Column(int col) { key_column_ = col; }
+    // The header text number of a column: the schema's, until a window that words the column
+    // by a variant sets another.
+    int Header(int col) const;
+    void Set_Header(int col, int text);
     // Rows 1 .. n: up to, not including, the first row whose key cell is blank.
     int Rule_Count() const;
     // The first row after the rule list that holds typed data (a cell other than a check box
@@ -176,6 +184,8 @@ private:
     void write_row(int row, const RowClipboard& clipboard);
 
     const GridSchema* schema_;
+    int key_column_;
+    std::vector<int> headers_;
     int rows_ = 0;
     std::vector<std::string> cells_;
     std::vector<bool> read_only_;

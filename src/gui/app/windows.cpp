@@ -22,6 +22,7 @@
 #include "rules/fieldbus_editors.h"
 #include "rules/iec61850_variables_editors.h"
 #include "rules/knx_editors.h"
+#include "rules/bacnet_editors.h"
 #include "rules/modbus_editors.h"
 #include "rules/mqtt_editors.h"
 #include "rules/s7_editors.h"
@@ -193,6 +194,10 @@ const std::map<std::string_view, Factory>& factories() {
              return w;
          }},
         {"TFAbout", modal_step<TFAbout>("Btn_Info")},
+        {"TFBACnetAccess", modal_step<TFBACnetAccess>("Btn_BACnet_SetAccess")},
+        {"TFImportEDEFile", created_only<TFImportEDEFile>()},
+        {"TFBACnet_Eng_Unit", created_only<TFBACnet_Eng_Unit>()},
+        {"TFBACnetSlaveSetAccess", created_only<TFBACnetSlaveSetAccess>()},
         {"TFBoot",
          [](AppContext& ctx, TFBrackwelleFirmWare& wizard) {
              auto* w = new TFBoot(ctx, ctx.echo, &wizard);

@@ -226,7 +226,7 @@ bool RuleEditor::Confirm_Rows_Below_Lists() {
         }
         // Show the row that ends the list before asking about it.
         pages_->setCurrentIndex(g);
-        const int key = Grid(g)->Table().Schema().key_column;
+        const int key = Grid(g)->Table().Key_Column();
         Grid(g)->Set_Current_Cell(key, *blank);
         const auto question = core::rules::Rows_Below_List_Question(
             ctx_.shell.Text(core::rules::kTextRowsBelowBlank), *blank);

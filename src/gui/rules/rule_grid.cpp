@@ -99,8 +99,9 @@ QVariant RuleTableModel::headerData(int section, Qt::Orientation orientation, in
     }
     const auto& c = column(section);
     if (role == Qt::DisplayRole) {
-        return c.header != core::rules::kNoText
-                   ? ctx_.Text(c.header)
+        const int header = table_.Header(section);
+        return header != core::rules::kNoText
+                   ? ctx_.Text(header)
                    : QString::fromUtf8(c.design_header.data(),
                                        static_cast<qsizetype>(c.design_header.size()));
     }

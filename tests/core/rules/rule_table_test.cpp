@@ -61,6 +61,24 @@ TEST(RuleTable, ResetNumbersRowsAndRuleListStopsAtBlankKey) {
     EXPECT_EQ(t.Rule_Count(), 3);
 }
 
+// A window that learns its key at show time (a protocol variant) moves the key column and
+// rewords its header without a schema of its own per variant.
+TEST(RuleTable, KeyColumnAndHeaderSetAtShowTime) {
+    GridSchema g = grid(3);
+    g.columns[2].header = 10;
+    RuleTable t(g);
+    t.Reset("Y");
+    fill(t, 1, {"Y", "", "x"});
+    EXPECT_EQ(t.Rule_Count(), 0);
+    t.Set_Key_Column(3);
+    EXPECT_EQ(t.Key_Column(), 3);
+    EXPECT_EQ(t.Rule_Count(), 1);
+    EXPECT_EQ(t.Header(2), 10);
+    t.Set_Header(2, 11);
+    EXPECT_EQ(t.Header(2), 11);
+    EXPECT_EQ(RuleTable(g).Header(2), 10);
+}
+
 TEST(RuleTable, DeleteAndInsertKeepTheRowCount) {
     const GridSchema g = grid(3);
     RuleTable t(g);
