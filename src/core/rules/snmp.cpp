@@ -36,6 +36,10 @@ GridSchema make_grid(std::string_view name, std::string_view section, int rows, 
         c.kind = d.kind;
         c.attribute = d.attribute;
         c.missing = d.missing;
+        // A new rule starts with the drop-down's default ("None" for the conversions).
+        if (d.kind == CellKind::DropDown) {
+            c.reset = d.missing;
+        }
         c.width = d.width;
         c.items = d.items;
         g.columns.push_back(std::move(c));

@@ -19,6 +19,8 @@
 #include "mbus/tfscandecode.h"
 #include "params/tfpargen.h"
 #include "rules/modbus_editors.h"
+#include "rules/opc_ua_editors.h"
+#include "rules/snmp_editors.h"
 
 namespace gui {
 
@@ -217,6 +219,9 @@ const std::map<std::string_view, Factory>& factories() {
         {"TFSetAccess", created_only<TFSetAccess>()},
         {"TFModbus_TCP_Master_Set_Access",
          modal_step<TFModbus_TCP_Master_Set_Access>("Btn_Modbus_Set_Access")},
+        {"TFOPC_UA_Server_Access", modal_step<TFOPC_UA_Server_Access>("Btn_OPC_UA_Server_Access")},
+        {"TFSNMPManagerAccess", modal_step<TFSNMPManagerAccess>("Btn_SNMP_Manager_Access")},
+        {"TFSNMP_Trap_Access", modal_step<TFSNMP_Trap_Access>("Btn_SNMP_Trap")},
         {"TFSoftOptions",
          [](AppContext& ctx, TFBrackwelleFirmWare& wizard) {
              auto* w = new TFSoftOptions(
