@@ -1,0 +1,189 @@
+#include "rules/opc_ua_client.h"
+
+#include "common/atomic_file.h"
+#include "common/number.h"
+#include "common/xml.h"
+#include "rules/rule_table.h"
+
+namespace core::rules::opc_ua {
+
+namespace {
+
+using app::OpcUaTable;
+
+constexpr int kDataTypes = 15;
+
+bool flag(pugi::xml_node n, const char* name) {
+    return std::string_view(n.attribute(name).as_string()) == "1";
+}
+
+std::string text(pugi::xml_node n, const char* name, const char* missing = "") {
+    const auto a = n.attribute(name);
+    return a ? a.as_string() : missing;
+}
+
+const char* bit(bool value) {
+    return value ? "1" : "0";
+}
+
+TOPC_UA_Variable read_variable(pugi::xml_node n) {
+    TOPC_UA_Variable v;
+    v.Enable = flag(n, "Enable");
+    v.DispalyName = text(n, "DisplayName");
+    // The type first: it decides how the identifier text is read.
+    v.Set_NodeType(text(n, "NodeType"));
+    v.Set_NodeID(text(n, "NodeID"));
+    v.Set_VarType(text(n, "VarType"));
+    const int name_space = Str_To_Int_Def(text(n, "NameSpaceIndex"));
+    v.nameSpaceIndex = name_space < 0 ? 0 : name_space;
+    v.VarArray = text(n, "VarArray", "Variable");
+    v.Start = text(n, "Start", "0");
+    v.Len = text(n, "Length", "0");
+    v.OnChange = flag(n, "OnChange") ? "Y" : "N";
+    v.OnCMD = flag(n, "OnCMD") ? "Y" : "N";
+    v.OnTimer = flag(n, "OnTimer") ? "Y" : "N";
+    v.Time = text(n, "Time");
+    v.Position = text(n, "Position");
+    v.StartBit = text(n, "StartBit", "0");
+    v.Swap = flag(n, "Swap");
+    v.Swap_Word = flag(n, "Swap_Word");
+    v.Swap_All = flag(n, "Swap_All");
+    v.Mnemonic = text(n, "Mnemonic");
+    return v;
+}
+
+void write_variable(pugi::xml_node list, const TOPC_UA_Variable& v, bool write) {
+    auto n = list.append_child("Variable");
+    const auto set = [&n](const char* name, const std::string& value) {
+        n.append_attribute(name).set_value(value.c_str());
+    };
+    set("Enable", bit(v.Enable));
+    set("DisplayName", v.DispalyName);
+    set("NodeType", v.NodeType());
+    set("NodeID", v.NodeID());
+    set("VarType", v.VarType());
+    set("NameSpaceIndex", std::to_string(v.nameSpaceIndex));
+    set("VarArray", write ? "Var" : v.VarArray);
+    set("Start", write ? "0" : v.Start);
+    set("Length", write ? "0" : v.Len);
+    set("OnChange", bit(v.OnChange == "Y"));
+    set("OnCMD", bit(v.OnCMD == "Y"));
+    set("OnTimer", bit(v.OnTimer == "Y"));
+    set("Time", v.Time);
+    set("Position", v.Position);
+    set("StartBit", v.StartBit);
+    set("Swap", bit(v.Swap));
+    set("Swap_Word", bit(v.Swap_Word));
+    set("Swap_All", bit(v.Swap_All));
+    set("Mnemonic", v.Mnemonic);
+}
+
+}  // namespace
+
+std::string TOPC_UA_Variable::NodeType() const {
+    return app::OPC_UA_Text(OpcUaTable::NodeIdType, node.identifier_type);
+}
+
+void TOPC_UA_Variable::Set_NodeType(std::string_view name) {
+    node.identifier_type = app::OPC_UA_Code(OpcUaTable::NodeIdType, name);
+}
+
+std::string TOPC_UA_Variable::NodeID() const {
+    // A byte-string node shows no identifier text.
+    return node.identifier_type == 5 ? std::string() : app::Node_Id_Text(node);
+}
+
+void TOPC_UA_Variable::Set_NodeID(std::string_view text) {
+    if (node.identifier_type == 5) {
+        return;
+    }
+    app::OpcUaNodeId parsed = app::Node_Id_From_Text(node.identifier_type, text);
+    parsed.byte_string = std::move(node.byte_string);
+    node = std::move(parsed);
+}
+
+std::string TOPC_UA_Variable::VarType() const {
+    const std::string name = app::OPC_UA_Text(OpcUaTable::DataType, dataType);
+    return name.empty() ? app::OPC_UA_Text(OpcUaTable::DataType, 0) : name;
+}
+
+void TOPC_UA_Variable::Set_VarType(std::string_view name) {
+    for (int code = 0; code < kDataTypes; ++code) {
+        if (Same_Text(app::OPC_UA_Text(OpcUaTable::DataType, code), name) && Trim(name) == name) {
+            dataType = code;
+            return;
+        }
+    }
+    dataType = 0;
+}
+
+std::vector<TOPC_UA_Server> Load_Client(const std::filesystem::path& file) {
+    std::vector<TOPC_UA_Server> servers;
+    pugi::xml_document doc;
+    if (!xml::Load(doc, file)) {
+        return servers;
+    }
+    const auto list = xml::Root(doc).child("OPC_UA_Server_List");
+    for (auto n : list.children("OPC_UA_Server")) {
+        TOPC_UA_Server s;
+        s.Enable = flag(n, "Enable");
+        s.ServerAddress = text(n, "ServerAddress");
+        s.Authorization = text(n, "Authorization");
+        s.UserName = text(n, "UserName");
+        s.Password = text(n, "Password");
+        s.Certificate = text(n, "Certificate");
+        s.PrivateKey = text(n, "PrivateKey");
+        s.SecurityType = text(n, "SecurityType");
+        s.SecurityPolicy = text(n, "SecurityPolicy");
+        s.Mnemonic = text(n, "Mnemonic");
+        const auto vars = n.child("OPC_UA_Variables");
+        for (auto v : vars.child("OPC_UA_Read_Var").children("Variable")) {
+            s.Var_List_R.push_back(read_variable(v));
+        }
+        for (auto v : vars.child("OPC_UA_Write_Var").children("Variable")) {
+            s.Var_List_W.push_back(read_variable(v));
+        }
+        servers.push_back(std::move(s));
+    }
+    return servers;
+}
+
+std::string Client_Document(const std::vector<TOPC_UA_Server>& servers) {
+    pugi::xml_document doc;
+    auto list = doc.append_child("OPC_UA_Client").append_child("OPC_UA_Server_List");
+    for (const TOPC_UA_Server& s : servers) {
+        auto n = list.append_child("OPC_UA_Server");
+        const std::pair<const char*, const std::string*> fields[] = {
+            {"ServerAddress", &s.ServerAddress},
+            {"Authorization", &s.Authorization},
+            {"UserName", &s.UserName},
+            {"Password", &s.Password},
+            {"Certificate", &s.Certificate},
+            {"PrivateKey", &s.PrivateKey},
+            {"SecurityType", &s.SecurityType},
+            {"SecurityPolicy", &s.SecurityPolicy},
+            {"Mnemonic", &s.Mnemonic}};
+        n.append_attribute("Enable").set_value(bit(s.Enable));
+        for (const auto& [name, value] : fields) {
+            n.append_attribute(name).set_value(value->c_str());
+        }
+        auto vars = n.append_child("OPC_UA_Variables");
+        auto read = vars.append_child("OPC_UA_Read_Var");
+        for (const auto& v : s.Var_List_R) {
+            write_variable(read, v, false);
+        }
+        auto write = vars.append_child("OPC_UA_Write_Var");
+        for (const auto& v : s.Var_List_W) {
+            write_variable(write, v, true);
+        }
+    }
+    // No version comment in this file.
+    return xml::Serialize(doc, "");
+}
+
+std::string Save_Client(const std::vector<TOPC_UA_Server>& servers,
+                        const std::filesystem::path& file) {
+    return Write_File_Atomic(file, Client_Document(servers));
+}
+
+}  // namespace core::rules::opc_ua

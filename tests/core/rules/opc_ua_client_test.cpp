@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include "rules/opc_ua_client.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using namespace core::rules::opc_ua;
+
+TOPC_UA_Variable variable(const char* name, const char* node_type, const char* node_id,
+                          const char* var_type) {
+    TOPC_UA_Variable v;
+    v.Enable = true;
+    v.DispalyName = name;
+    v.Set_NodeType(node_type);
+    v.Set_NodeID(node_id);
+    v.Set_VarType(var_type);
+    v.nameSpaceIndex = 2;
+    v.VarArray = "Variable";
+    v.Start = "0";
+    v.Len = "0";
+    v.Time = "1000";
+    v.Position = "4";
+    v.Swap_Word = true;
+    v.Mnemonic = "m";
+    return v;
+}
+
+TEST(OpcUaClient, NodeTexts) {
+    auto v = variable("a", "GUID", "72962B91-FA75-4AE6-8D28-B404DC7DAF63", "double");
+    EXPECT_EQ(v.NodeType(), "Guid");
+    EXPECT_EQ(v.NodeID(), "72962B91-FA75-4AE6-8D28-B404DC7DAF63");
+    EXPECT_EQ(v.VarType(), "Double");
+    v.Set_NodeType("Numeric");
+    v.Set_NodeID("4294967296");
+    EXPECT_EQ(v.NodeID(), "0");
+    v.Set_NodeType("Other");
+    EXPECT_EQ(v.NodeType(), "Numeric");
+    v.Set_VarType("Decimal");
+    EXPECT_EQ(v.VarType(), "Boolean");
+    v.dataType = 99;
+    EXPECT_EQ(v.VarType(), "Boolean");
+    v.Set_NodeType("ByteString");
+    v.Set_NodeID("ignored");
+    EXPECT_EQ(v.NodeID(), "");
+}
+
+TEST(OpcUaClient, FileRoundTrip) {
+    std::vector<TOPC_UA_Server> servers(2);
+    servers[0].Enable = true;
+    servers[0].ServerAddress = "opc.tcp://127.0.0.1:4840";
+    servers[0].Authorization = "Username and Password";
+    servers[0].UserName = "user";
+    servers[0].Password = "p&ss<";
+    servers[0].SecurityType = "Sign";
+    servers[0].SecurityPolicy = "Basic 256 SHA 256";
+    servers[0].Var_List_R = {variable("Temp", "Numeric", "1001", "Float"),
+                             variable("Name", "String", "Line.Name", "String")};
+    auto w = variable("Set", "Guid", "00000001-0002-0003-0405-060708090A0B", "Int32");
+    w.OnTimer = "Y";
+    w.VarArray = "Var";
+    servers[0].Var_List_W = {w};
+    servers[1].ServerAddress = "opc.tcp://127.0.0.2:4840";
+    servers[1].Authorization = "Anonymous";
+
+    test::TempDir dir;
+    ASSERT_EQ(Save_Client(servers, dir / kClientFile), "");
+    EXPECT_EQ(Load_Client(dir / kClientFile), servers);
+    const std::string document = Client_Document(servers);
+    EXPECT_EQ(document.find("SW_VERSION"), std::string::npos);
+    EXPECT_NE(document.find("NodeType=\"Guid\" NodeID=\"00000001-0002-0003-0405-060708090A0B\" "
+                            "VarType=\"Int32\" NameSpaceIndex=\"2\" VarArray=\"Var\" Start=\"0\" "
+                            "Length=\"0\" OnChange=\"0\" OnCMD=\"0\" OnTimer=\"1\""),
+              std::string::npos);
+
+    // Attributes a reader may miss take their defaults.
+    test::Write_File(dir / kClientFile,
+                     "<OPC_UA_Client><OPC_UA_Server_List><OPC_UA_Server Enable=\"1\">"
+                     "<OPC_UA_Variables><OPC_UA_Read_Var><Variable Enable=\"1\" "
+                     "NodeType=\"String\" NodeID=\"x\" VarType=\"UInt16\" NameSpaceIndex=\"a\"/>"
+                     "</OPC_UA_Read_Var></OPC_UA_Variables></OPC_UA_Server></OPC_UA_Server_List>"
+                     "</OPC_UA_Client>");
+    const auto loaded = Load_Client(dir / kClientFile);
+    ASSERT_EQ(loaded.size(), 1U);
+    ASSERT_EQ(loaded[0].Var_List_R.size(), 1U);
+    const auto& v = loaded[0].Var_List_R[0];
+    EXPECT_EQ(v.VarArray, "Variable");
+    EXPECT_EQ(v.Start, "0");
+    EXPECT_EQ(v.Len, "0");
+    EXPECT_EQ(v.StartBit, "0");
+    EXPECT_FALSE(v.Swap_All);
+    EXPECT_EQ(v.nameSpaceIndex, 0);
+    EXPECT_EQ(v.NodeID(), "x");
+    EXPECT_TRUE(Load_Client(dir / "missing.xml").empty());
+}
+
+}  // namespace
