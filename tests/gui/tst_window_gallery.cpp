@@ -70,7 +70,7 @@ private slots:
         fs::create_directories(app / "LANGUAGE");
         for (const char* lang : kLanguages) {
             const std::string file = std::string(lang) + ".lng";
-            fs::copy_file(fs::path(LANGUAGE_DIR) / file, app / "LANGUAGE" / file);
+            fs::copy_file(fs::path(BUILT_LANGUAGE_DIR) / file, app / "LANGUAGE" / file);
         }
         fs::create_directories(app / "PROJECTS" / "Plant1");
         test::ScriptedDialogs dialogs;
