@@ -286,7 +286,7 @@ TEST(OpcUaSearchLoader, BrowseProcessIsBoundedAndStreams) {
 
 TEST(OpcUaSearchLoader, CliUsage) {
     test::Child_Process help({CLI_EXE, "browse-opcua", "--help"});
-    EXPECT_NE(help.Read_Rest(10s).find("usage: browse-opcua URL"), std::string::npos);
+    EXPECT_NE(help.Read_Rest(10s).find("Usage: configurator-cli browse-opcua URL"), std::string::npos);
     EXPECT_EQ(help.Wait(5s), 0);
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{CLI_EXE, "browse-opcua"},
