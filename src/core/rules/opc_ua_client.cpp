@@ -3,6 +3,7 @@
 #include "common/atomic_file.h"
 #include "common/number.h"
 #include "common/xml.h"
+#include "readers/eds_target_config.h"
 #include "rules/rule_table.h"
 
 namespace core::rules::opc_ua {
@@ -184,6 +185,126 @@ std::string Client_Document(const std::vector<TOPC_UA_Server>& servers) {
 std::string Save_Client(const std::vector<TOPC_UA_Server>& servers,
                         const std::filesystem::path& file) {
     return Write_File_Atomic(file, Client_Document(servers));
+}
+
+int Controlla_Dati(const TOPC_UA_Server& server) {
+    if (Trim(server.ServerAddress).empty()) {
+        return 5628;
+    }
+    if (server.Authorization == "Username and Password") {
+        if (server.UserName.empty()) {
+            return 5629;
+        }
+        if (server.Password.empty()) {
+            return 5630;
+        }
+    } else if (server.Authorization == "Certificate") {
+        if (server.Certificate.empty()) {
+            return 5631;
+        }
+        if (server.PrivateKey.empty()) {
+            return 5632;
+        }
+    }
+    return 0;
+}
+
+namespace {
+
+constexpr int kClientArrayBytes = 1500;
+
+// A whole number, or nullopt for an empty or non-numeric text.
+std::optional<int> number(const std::string& text) {
+    if (Trim(text).empty()) {
+        return std::nullopt;
+    }
+    const int v = Str_To_Int_Def(text);
+    if (v == -1 && Trim(text) != "-1") {
+        return std::nullopt;
+    }
+    return v;
+}
+
+bool at_least_zero(const std::string& text) {
+    const auto v = number(text);
+    return v && *v >= 0;
+}
+
+// The text number of a variable's first failure, or 0.
+int variable_failure(const TOPC_UA_Variable& v, bool write) {
+    if (!write) {
+        if (Trim(v.VarArray).empty()) {
+            return 5519;
+        }
+        const std::string type = v.VarType();
+        const bool text_type = type == "String" || type == "ByteString";
+        if (!Same_Text(v.VarArray, "ARRAY")) {
+            if (text_type && !at_least_zero(v.Start)) {
+                return 5520;
+            }
+            if (text_type && !at_least_zero(v.Len)) {
+                return 5521;
+            }
+        } else {
+            if (text_type) {
+                return 5522;
+            }
+            if (!at_least_zero(v.Start)) {
+                return 5523;
+            }
+            if (!at_least_zero(v.Len)) {
+                return 5524;
+            }
+        }
+    }
+    if (!write || v.OnTimer == "Y") {
+        if (Trim(v.Time).empty()) {
+            return write ? 5501 : 5497;
+        }
+        const auto time = number(v.Time);
+        if (!time || *time < 1) {
+            return write ? 5502 : 5498;
+        }
+    }
+    if (Trim(v.Position).empty()) {
+        return write ? 5503 : 5499;
+    }
+    const auto position = number(v.Position);
+    if (!position || *position < 0 || *position > kClientArrayBytes - 1) {
+        return write ? 5504 : 5500;
+    }
+    if (Trim(v.StartBit).empty()) {
+        return write ? 5535 : 5533;
+    }
+    const auto start_bit = number(v.StartBit);
+    if (!start_bit || *start_bit < 0 || *start_bit > 7) {
+        return write ? 5536 : 5534;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::optional<ClientFailure> Controllo_Dati(const std::vector<TOPC_UA_Server>& servers,
+                                            const lang::TextTable& texts) {
+    for (std::size_t s = 0; s < servers.size(); ++s) {
+        for (const bool write : {false, true}) {
+            const auto& list = write ? servers[s].Var_List_W : servers[s].Var_List_R;
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                if (!list[i].Enable) {
+                    continue;
+                }
+                if (const int text = variable_failure(list[i], write); text != 0) {
+                    const std::int64_t values[] = {static_cast<std::int64_t>(s + 1),
+                                                   static_cast<std::int64_t>(i + 1),
+                                                   kClientArrayBytes - 1};
+                    return ClientFailure{text, readers::Format_Numbers(texts[text], values),
+                                         static_cast<int>(s), write, static_cast<int>(i)};
+                }
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace core::rules::opc_ua

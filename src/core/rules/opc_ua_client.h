@@ -1,11 +1,13 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/parsers.h"
+#include "lang/text_table.h"
 
 // The OPC UA client's servers, each with its read and write variables (OPC_UA_Client.xml).
 namespace core::rules::opc_ua {
@@ -56,5 +58,21 @@ std::string Client_Document(const std::vector<TOPC_UA_Server>& servers);
 // Replaces the file atomically; empty on success, else the reason.
 std::string Save_Client(const std::vector<TOPC_UA_Server>& servers,
                         const std::filesystem::path& file);
+
+// Controlla_Dati of the add/modify dialog: the text number of the first missing field (address;
+// user and password for "Username and Password"; certificate and key for "Certificate"), or 0.
+int Controlla_Dati(const TOPC_UA_Server& server);
+
+// Controllo_Dati of the client window: the first failing enabled variable, its message
+// formatted with the server and variable numbers (from 1).
+struct ClientFailure {
+    int text;
+    std::string message;
+    int server;  // from 0
+    bool write;
+    int variable;  // from 0
+};
+std::optional<ClientFailure> Controllo_Dati(const std::vector<TOPC_UA_Server>& servers,
+                                            const lang::TextTable& texts);
 
 }  // namespace core::rules::opc_ua

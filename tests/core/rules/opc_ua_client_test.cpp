@@ -94,4 +94,52 @@ TEST(OpcUaClient, FileRoundTrip) {
     EXPECT_TRUE(Load_Client(dir / "missing.xml").empty());
 }
 
+TEST(OpcUaClient, ServerDialogCheck) {
+    TOPC_UA_Server s;
+    s.ServerAddress = "  ";
+    EXPECT_EQ(Controlla_Dati(s), 5628);
+    s.ServerAddress = "opc.tcp://127.0.0.1:4840";
+    s.Authorization = "Anonymous";
+    EXPECT_EQ(Controlla_Dati(s), 0);
+    s.Authorization = "Username and Password";
+    EXPECT_EQ(Controlla_Dati(s), 5629);
+    s.UserName = "u";
+    EXPECT_EQ(Controlla_Dati(s), 5630);
+    s.Authorization = "Certificate";
+    EXPECT_EQ(Controlla_Dati(s), 5631);
+    s.Certificate = "c";
+    EXPECT_EQ(Controlla_Dati(s), 5632);
+}
+
+TEST(OpcUaClient, VariableCheck) {
+    core::lang::TextTable texts;
+    texts.Fill_Builtin();
+    std::vector<TOPC_UA_Server> servers(2);
+    servers[0].Var_List_R = {variable("a", "Numeric", "1", "Float")};
+    servers[1].Var_List_R = {variable("b", "Numeric", "2", "Float")};
+    servers[1].Var_List_W = {variable("c", "Numeric", "3", "Int16")};
+    EXPECT_FALSE(Controllo_Dati(servers, texts));
+    servers[1].Var_List_R[0].Position = "1500";
+    auto failure = Controllo_Dati(servers, texts);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->message,
+              "Error in Server Number 2 in Read Variable 1!! Position must be between 0 and 1499");
+    servers[1].Var_List_R[0].Enable = false;
+    // Write variables need a time only when sent on a timer.
+    servers[1].Var_List_W[0].Time = "";
+    EXPECT_FALSE(Controllo_Dati(servers, texts));
+    servers[1].Var_List_W[0].OnTimer = "Y";
+    failure = Controllo_Dati(servers, texts);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->message,
+              "Error in Server Number 2 in Write Variable 1!! Time cannot be empty");
+    servers[1].Var_List_W[0].Time = "5";
+    servers[0].Var_List_R[0].VarArray = "Array";
+    servers[0].Var_List_R[0].Set_VarType("String");
+    failure = Controllo_Dati(servers, texts);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->text, 5522);
+    EXPECT_EQ(failure->server, 0);
+}
+
 }  // namespace
