@@ -1,5 +1,8 @@
 #include "rules/opc_ua_client.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "common/atomic_file.h"
 #include "common/number.h"
 #include "common/xml.h"
@@ -185,6 +188,47 @@ std::string Client_Document(const std::vector<TOPC_UA_Server>& servers) {
 std::string Save_Client(const std::vector<TOPC_UA_Server>& servers,
                         const std::filesystem::path& file) {
     return Write_File_Atomic(file, Client_Document(servers));
+}
+
+int GetLenVarType(std::string_view name) {
+    static constexpr std::pair<std::string_view, int> kSizes[] = {
+        {"BOOLEAN", 1}, {"INT8", 1},     {"UINT8", 1}, {"INT16", 2},   {"UINT16", 2},
+        {"INT32", 4},   {"UINT32", 4},   {"FLOAT", 4}, {"INT64", 8},   {"UINT64", 8},
+        {"DOUBLE", 8},  {"DATETIME", 8}, {"GUID", 16}, {"STRING", 20}, {"BYTESTRING", 20}};
+    for (const auto& [type, size] : kSizes) {
+        if (name.size() == type.size() && Same_Text(name, type)) {
+            return size;
+        }
+    }
+    return 0;
+}
+
+void Auto_Pos(std::vector<TOPC_UA_Server>& servers, std::size_t selected) {
+    if (selected >= servers.size()) {
+        return;
+    }
+    // The end of the previous server's list: the largest Position + size.
+    const auto end_of = [](const std::vector<TOPC_UA_Variable>& list) {
+        long long end = 0;
+        for (const auto& v : list) {
+            const int position = Str_To_Int_Def(v.Position);
+            end = std::max<long long>(
+                end, static_cast<long long>(position) + GetLenVarType(v.VarType()));
+        }
+        return end;
+    };
+    for (const bool write : {false, true}) {
+        long long offset = 0;
+        if (selected > 0) {
+            const auto& previous = servers[selected - 1];
+            offset = end_of(write ? previous.Var_List_W : previous.Var_List_R);
+        }
+        auto& list = write ? servers[selected].Var_List_W : servers[selected].Var_List_R;
+        for (auto& v : list) {
+            v.Position = std::to_string(offset);
+            offset += GetLenVarType(v.VarType());
+        }
+    }
 }
 
 int Controlla_Dati(const TOPC_UA_Server& server) {

@@ -59,6 +59,12 @@ std::string Client_Document(const std::vector<TOPC_UA_Server>& servers);
 std::string Save_Client(const std::vector<TOPC_UA_Server>& servers,
                         const std::filesystem::path& file);
 
+// The bytes a variable of that type name (any case) takes in the data array; 0 for others.
+int GetLenVarType(std::string_view name);
+// Auto Pos: the selected server's read and write variables placed one after the other, from
+// where the previous server's variables of that list end (0 for the first server).
+void Auto_Pos(std::vector<TOPC_UA_Server>& servers, std::size_t selected);
+
 // Controlla_Dati of the add/modify dialog: the text number of the first missing field (address;
 // user and password for "Username and Password"; certificate and key for "Certificate"), or 0.
 int Controlla_Dati(const TOPC_UA_Server& server);

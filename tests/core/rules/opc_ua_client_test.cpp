@@ -142,4 +142,26 @@ TEST(OpcUaClient, VariableCheck) {
     EXPECT_EQ(failure->server, 0);
 }
 
+TEST(OpcUaClient, AutoPos) {
+    EXPECT_EQ(GetLenVarType("datetime"), 8);
+    EXPECT_EQ(GetLenVarType("Guid"), 16);
+    EXPECT_EQ(GetLenVarType("String"), 20);
+    EXPECT_EQ(GetLenVarType("Decimal"), 0);
+    std::vector<TOPC_UA_Server> servers(2);
+    servers[0].Var_List_R = {variable("a", "Numeric", "1", "Int16"),
+                             variable("b", "Numeric", "2", "Double")};
+    servers[0].Var_List_R[0].Position = "0";
+    servers[0].Var_List_R[1].Position = "10";
+    servers[1].Var_List_R = {variable("c", "Numeric", "3", "DateTime"),
+                             variable("d", "Numeric", "4", "Byte")};
+    servers[1].Var_List_W = {variable("e", "Numeric", "5", "Float")};
+    Auto_Pos(servers, 1);
+    EXPECT_EQ(servers[1].Var_List_R[0].Position, "18");
+    EXPECT_EQ(servers[1].Var_List_R[1].Position, "26");
+    EXPECT_EQ(servers[1].Var_List_W[0].Position, "0");
+    Auto_Pos(servers, 0);
+    EXPECT_EQ(servers[0].Var_List_R[0].Position, "0");
+    EXPECT_EQ(servers[0].Var_List_R[1].Position, "2");
+}
+
 }  // namespace
