@@ -10,6 +10,7 @@
 #include "rules/mqtt.h"
 #include "rules/s7.h"
 #include "rules/tls.h"
+#include "rules/snmp.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -91,6 +92,33 @@ TEST(CliCheckRules, EthernetMemberFilesAreCheckedAsTheirWindowsCheck) {
               std::string::npos)
         << r.out;
     EXPECT_EQ(r.out.find("TLS_Known_Cert.xml"), std::string::npos) << r.out;
+}
+
+TEST(CliCheckRules, SnmpFilesAreCheckedAsTheirWindowsCheck) {
+    namespace snmp = core::rules::snmp;
+    test::TempDir dir;
+    // Two enabled manager rules asking the same agent for the same object.
+    const std::string request =
+        "<row Enable=\"Y\" IP_Address=\"10.0.0.9\" Version=\"2\" OID=\"1.3.6.1.2.1.1.5.0\" "
+        "Number_Bytes=\"4\" ConvertFrom=\"None\"/>";
+    test::Write_File(dir / snmp::kManagerFile,
+                     "<SNMP_Manager_Access>" + request + request + "</SNMP_Manager_Access>");
+    // An agent write rule whose description cannot be a MIB object name.
+    test::Write_File(dir / snmp::kAgentFile,
+                     "<SNMP_Trap><SNMP_Trap_Read/><SNMP_Trap_Write>"
+                     "<row Enable=\"Y\" Community_Name=\"public\" Type=\"Int\" Position=\"0\" "
+                     "Bit=\"0\" NumBits=\"8\" Description=\"Level\" Conversion=\"None\"/>"
+                     "</SNMP_Trap_Write></SNMP_Trap>");
+    auto r = test::Run_Cli("check " + quoted(dir.path()));
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.out.find("SNMP_Manager.xml: Error in rows 1 and 2!! Same IP Address, Version and "
+                         "OID used\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("SNMP_Trap.xml: Error row 1!! [SNMP Write] Descrtiption is not correct"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("[SNMP_Trap_Write]\n"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -68,6 +68,7 @@ struct OpcUaNodeId {
     std::uint16_t guid_data3 = 0;
     std::array<std::uint8_t, 8> guid_data4{};
     std::string byte_string;
+    bool operator==(const OpcUaNodeId&) const = default;
 };
 std::string Node_Id_Text(const OpcUaNodeId& id);
 // The other way: a node identifier of the given type from its text. A numeric text outside

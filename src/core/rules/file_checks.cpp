@@ -13,6 +13,8 @@
 #include "rules/mqtt.h"
 #include "rules/s7.h"
 #include "rules/tls.h"
+#include "rules/opc_ua.h"
+#include "rules/snmp.h"
 
 namespace core::rules {
 
@@ -128,6 +130,30 @@ std::optional<FileFailure> check_bacnet_slave(const fs::path& project_dir,
     return as_file_failure(bacnet_slave::Controllo_dati(set, texts), tables);
 }
 
+std::optional<FileFailure> check_opc_ua_server(const fs::path& project_dir,
+                                               const lang::TextTable& texts) {
+    opc_ua::ServerRules set;
+    opc_ua::Load_Server(set, project_dir / opc_ua::kServerFile);
+    const RuleTable* tables[] = {&set.rules};
+    return as_file_failure(opc_ua::Controllo_dati(set, texts), tables);
+}
+
+std::optional<FileFailure> check_snmp_manager(const fs::path& project_dir,
+                                              const lang::TextTable& texts) {
+    snmp::ManagerRules set;
+    snmp::Load_Manager(set, project_dir / snmp::kManagerFile);
+    const RuleTable* tables[] = {&set.rules};
+    return as_file_failure(snmp::Manager_Check(set, texts), tables);
+}
+
+std::optional<FileFailure> check_snmp_agent(const fs::path& project_dir,
+                                            const lang::TextTable& texts) {
+    snmp::AgentRules set;
+    snmp::Load_Agent(set, project_dir / snmp::kAgentFile);
+    const RuleTable* tables[] = {&set.read, &set.write};
+    return as_file_failure(snmp::Agent_Check(set, texts), tables);
+}
+
 constexpr RuleFileCheck kChecks[] = {
     {bacnet::kMasterFile, check_bacnet_master},
     {bacnet_slave::kSlaveFile, check_bacnet_slave},
@@ -151,6 +177,9 @@ constexpr RuleFileCheck kChecks[] = {
      check_rule_set<iec61850_variables::VariableRules, &iec61850_variables::kFile>},
     {mqtt::kFile, check_rule_set<mqtt::MQTTRules, &mqtt::kFile>},
     {s7::kFile, check_rule_set<s7::S7Rules, &s7::kFile>},
+    {opc_ua::kServerFile, check_opc_ua_server},
+    {snmp::kManagerFile, check_snmp_manager},
+    {snmp::kAgentFile, check_snmp_agent},
 };
 
 }  // namespace

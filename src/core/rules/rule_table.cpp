@@ -168,7 +168,8 @@ bool RuleTable::Enabled(int row) const {
         return true;
     }
     const std::string& cell = Cell(schema_->enable_column, row);
-    return (schema_->trim_enable ? Trim(cell) : std::string_view(cell)) == "Y";
+    const std::string_view value = schema_->trim_enable ? Trim(cell) : std::string_view(cell);
+    return value == "Y" || (schema_->enable_any_case && value == "y");
 }
 
 void RuleTable::move_row(int from, int to) {

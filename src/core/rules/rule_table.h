@@ -76,6 +76,7 @@ struct GridSchema {
                                         // kNoColumn: every row is a rule
     bool trim_key = true;               // whether the key is trimmed before the blank test
     bool trim_enable = false;           // whether the Enable cell is trimmed before the "Y" test
+    bool enable_any_case = false;       // whether "y" counts as "Y" in that test
     int rows = 257;                     // grid rows including the header row 0
     int row_number_offset = 0;          // column 0 of grid row r shows r + offset
     GridFamily family = GridFamily::Plain;

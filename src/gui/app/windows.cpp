@@ -27,6 +27,8 @@
 #include "rules/mqtt_editors.h"
 #include "rules/s7_editors.h"
 #include "rules/tls_editors.h"
+#include "rules/opc_ua_editors.h"
+#include "rules/snmp_editors.h"
 
 namespace gui {
 
@@ -258,6 +260,9 @@ const std::map<std::string_view, Factory>& factories() {
          }},
         {"TFS7_Protocol_Set_Access",
          modal_step<TFS7_Protocol_Set_Access>("Btn_S7_Protocol_Access")},
+        {"TFOPC_UA_Server_Access", modal_step<TFOPC_UA_Server_Access>("Btn_OPC_UA_Server_Access")},
+        {"TFSNMPManagerAccess", modal_step<TFSNMPManagerAccess>("Btn_SNMP_Manager_Access")},
+        {"TFSNMP_Trap_Access", modal_step<TFSNMP_Trap_Access>("Btn_SNMP_Trap")},
         {"TFSoftOptions",
          [](AppContext& ctx, TFBrackwelleFirmWare& wizard) {
              auto* w = new TFSoftOptions(

@@ -175,7 +175,14 @@ int RuleEditor::Active_Grid() const {
 void RuleEditor::Btn_DelRowClick() {
     RuleGrid* view = Grid(Active_Grid());
     const int row = view->Current_Row();
-    const QString question = ctx_.Text(texts_.delete_question) + QString::number(row);
+    // Some members' questions place the row number themselves ("%d"); the others end where
+    // it goes.
+    QString question = ctx_.Text(texts_.delete_question);
+    if (question.contains(QStringLiteral("%d"))) {
+        question.replace(QStringLiteral("%d"), QString::number(row));
+    } else {
+        question += QString::number(row);
+    }
     if (ctx_.dialogs.Message(this, MsgKind::Confirmation, question, MsgButtons::YesNo) ==
         MsgAnswer::Yes) {
         view->Table().Delete_Row(row);

@@ -18,6 +18,7 @@
 #include "generators/eds.h"
 #include "generators/gsdml.h"
 #include "generators/mib.h"
+#include "rules/snmp.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -96,6 +97,55 @@ TEST(Consumers, SmilintLoadsTheMibWithoutErrors) {
         EXPECT_EQ(r.output, "");
         EXPECT_EQ(r.status, 0) << r.output;
     }
+}
+
+// Rules that pass the agent editor's check describe a module that smilint accepts: the
+// descriptions become object names, so the editor's character rules are what keeps them legal.
+TEST(Consumers, AgentRulesThatPassTheCheckGiveALoadableMib) {
+    if (!have_tool("smilint")) {
+        GTEST_SKIP() << "smilint (Debian package smitools) is not installed";
+    }
+    const auto base = mib_base();
+    if (base.empty()) {
+        GTEST_SKIP() << "the SMIv2 base modules are not in " << SAMPLES_DIR
+                     << "/mib-base nor in $SMIPATH";
+    }
+    namespace snmp = core::rules::snmp;
+    core::lang::TextTable texts;
+    texts.Fill_Builtin();
+    snmp::AgentRules rules;
+    const auto fill = [](core::rules::RuleTable& t, int row, bool read, const char* type,
+                         const char* bits, const char* description) {
+        const auto col = [read](int c) { return read ? c : snmp::Rd_To_Wr(c); };
+        t.Set_Cell(col(snmp::kAgCommunity), row, "public");
+        t.Set_Cell(col(snmp::kAgType), row, type);
+        t.Set_Cell(col(snmp::kAgPosition), row, "0");
+        t.Set_Cell(col(snmp::kAgBit), row, "0");
+        t.Set_Cell(col(snmp::kAgNumBits), row, bits);
+        t.Set_Cell(col(snmp::kAgDescription), row, description);
+        t.Set_Cell(col(snmp::kAgConversion), row, "None");
+        if (read) {
+            t.Set_Cell(snmp::kAgIP, row, "127.0.0.1");
+        }
+    };
+    fill(rules.read, 1, true, "Int", "16", "temp1");
+    fill(rules.read, 2, true, "String", "16", "deviceName");
+    fill(rules.read, 3, true, "Int", "8", "z9");
+    fill(rules.write, 1, false, "Int", "32", "setpoint");
+    fill(rules.write, 2, false, "String", "4", "label");
+    ASSERT_FALSE(snmp::Agent_Check(rules, texts));
+
+    test::TempDir dir;
+    ASSERT_EQ(snmp::Save_Agent(rules, dir / snmp::kAgentFile), "");
+    const auto read = gen::Read_Mib_Inputs(dir.path());
+    ASSERT_EQ(read.error, "");
+    ASSERT_EQ(read.inputs.read.size(), 3U);
+    ASSERT_EQ(read.inputs.write.size(), 2U);
+    const auto file = dir / "GATEWAY.mib";
+    test::Write_File(file, gen::Mib_Text(read.inputs));
+    const auto r = run("SMIPATH=" + quoted(base) + " smilint -s -l 2 " + quoted(file));
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(r.status, 0) << r.output;
 }
 
 TEST(Consumers, XmllintFindsTheGsdmlWellFormed) {
