@@ -137,7 +137,7 @@ TEST(Consumers, AgentRulesThatPassTheCheckGiveALoadableMib) {
 
     test::TempDir dir;
     ASSERT_EQ(snmp::Save_Agent(rules, dir / snmp::kAgentFile), "");
-    const auto read = gen::Read_Mib_Inputs(dir.path());
+    const auto read = gen::Read_Mib_Inputs(dir.path(), texts);
     ASSERT_EQ(read.error, "");
     ASSERT_EQ(read.inputs.read.size(), 3U);
     ASSERT_EQ(read.inputs.write.size(), 2U);
