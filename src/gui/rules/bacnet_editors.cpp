@@ -350,6 +350,8 @@ TFBACnet_Eng_Unit::TFBACnet_Eng_Unit(AppContext& ctx, QWidget* parent)
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     fill_units();
+    // Until a cell opens the picker its edit is empty, which names no unit.
+    Open_For(QString());
     Set_Lang();
 }
 
@@ -391,7 +393,11 @@ void TFBACnet_Eng_Unit::Open_For(const QString& cell) {
     e_selected_->setText(cell);
     bool ok = false;
     const int n = cell.trimmed().toInt(&ok);
-    const auto name = eng::Desc_Unit(ok ? n : -1);
+    show_unit(ok ? n : -1);
+}
+
+void TFBACnet_Eng_Unit::show_unit(int unit) {
+    const auto name = eng::Desc_Unit(unit);
     label5_->setText(QStringLiteral("-> ") +
                      QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
 }
@@ -403,9 +409,7 @@ QString TFBACnet_Eng_Unit::Selected() const {
 void TFBACnet_Eng_Unit::Btn_Select_Eng_UnitClick() {
     const int unit = cb_unit_->currentIndex() >= 0 ? cb_unit_->currentData().toInt() : 0;
     e_selected_->setText(QString::number(unit));
-    const auto name = eng::Desc_Unit(unit);
-    label5_->setText(QStringLiteral("-> ") +
-                     QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+    show_unit(unit);
 }
 
 namespace {

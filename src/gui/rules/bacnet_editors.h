@@ -95,6 +95,8 @@ protected:
 
 private:
     void fill_units();
+    // "-> " and the name of the unit with this number ("unknown" for none).
+    void show_unit(int unit);
 
     AppContext& ctx_;
     TitlePanel title_;
