@@ -231,6 +231,12 @@ int master_width() {
 
 }  // namespace
 
+// The grids show this window's own rule tables (their headers follow the BACnet variant), so
+// they go before the tables do.
+TFBACnetAccess::~TFBACnetAccess() {
+    Release_Grids();
+}
+
 TFBACnetAccess::TFBACnetAccess(AppContext& ctx, QWidget* parent)
     : RuleEditor(ctx, "TFBACnetAccess", master_texts(), {.width = master_width()}, parent) {
     Add_Grids({{"TS_BACnet_Read", &rules_.read}, {"TS_BACnet_Write", &rules_.write}});

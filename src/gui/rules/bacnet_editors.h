@@ -58,6 +58,7 @@ private:
 class TFBACnetAccess final : public RuleEditor {
 public:
     TFBACnetAccess(AppContext& ctx, QWidget* parent);
+    ~TFBACnetAccess() override;
 
     core::rules::bacnet::BACnetAccessRules& Rules() { return rules_; }
     void Btn_Import_CSVClick();

@@ -86,6 +86,13 @@ void RuleEditor::Add_Grids(std::vector<RuleEditorGrid> grids) {
     }
 }
 
+void RuleEditor::Release_Grids() {
+    for (auto* view : views_) {
+        delete view;
+    }
+    views_.clear();
+}
+
 QPushButton* RuleEditor::Add_Button(const char* name, Caption caption, Caption hint,
                                     std::function<void()> on_click) {
     auto* b = new QPushButton(this);

@@ -83,6 +83,10 @@ public:
     bool Row_Copied(int grid) const { return copied_[static_cast<std::size_t>(grid)]; }
 
 protected:
+    // Deletes the grids. A member whose rule tables are its own data members calls it from its
+    // destructor: the grids read their tables while Qt tears them down, which would otherwise
+    // happen after the tables are gone.
+    void Release_Grids();
     // Reset and reload from the project file, every time the window is shown (not when a
     // minimised window is restored: that would throw the user's edits away).
     virtual void FormShow() = 0;
