@@ -121,4 +121,21 @@ TEST(CliCheckRules, SnmpFilesAreCheckedAsTheirWindowsCheck) {
     EXPECT_NE(r.out.find("[SNMP_Trap_Write]\n"), std::string::npos) << r.out;
 }
 
+TEST(CliCheckRules, IecClientFileIsCheckedWithItsCatalogueGone) {
+    // The check reads the variables as saved, whether or not the device's SCL file is there.
+    test::TempDir dir;
+    test::Write_File(dir / "IEC_61850_Client.xml",
+                     "<IEC_68850_Client><List_ICD_Files>"
+                     "<ICD_File Name=\"E1\" FileName=\"e1.icd\"/></List_ICD_Files>"
+                     "<List_DA_Selected><DA_Item Index=\"0\" bType=\"Octet64\" fc=\"ST\" "
+                     "Reference=\"E1LD0/GGIO1.Str.v\" StartByte=\"10\" NumByte=\"55\" "
+                     "IPAddress=\"10.0.0.1\" Port=\"102\" Position=\"0\" MoltFact=\"None\"/>"
+                     "</List_DA_Selected></IEC_68850_Client>");
+    auto r = test::Run_Cli("check '" + dir.path().string() + "'");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out,
+              "IEC_61850_Client.xml: Error row 1!! Start Byte plus Num Byte must be minor of 64 "
+              "[List_DA_Selected]\n");
+}
+
 }  // namespace

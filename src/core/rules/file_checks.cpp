@@ -5,6 +5,7 @@
 #include "rules/devicenet.h"
 #include "rules/dmx.h"
 #include "rules/j1939_nmea.h"
+#include "rules/iec61850_client.h"
 #include "rules/iec61850_variables.h"
 #include "rules/knx.h"
 #include "rules/bacnet.h"
@@ -130,6 +131,16 @@ std::optional<FileFailure> check_bacnet_slave(const fs::path& project_dir,
     return as_file_failure(bacnet_slave::Controllo_dati(set, texts), tables);
 }
 
+// The client selection reads its devices from the project's catalogue folder.
+std::optional<FileFailure> check_iec61850_client(const fs::path& project_dir,
+                                                 const lang::TextTable& texts) {
+    iec61850_client::ClientSelection set;
+    set.Reset();
+    iec61850_client::Load_Client(set, project_dir);
+    const RuleTable* tables[] = {&set.variables};
+    return as_file_failure(iec61850_client::Controllo_dati(set, texts), tables);
+}
+
 std::optional<FileFailure> check_opc_ua_server(const fs::path& project_dir,
                                                const lang::TextTable& texts) {
     opc_ua::ServerRules set;
@@ -175,6 +186,7 @@ constexpr RuleFileCheck kChecks[] = {
     {tls::kFile, check_rule_set<tls::KnownCertificates, &tls::kFile>},
     {iec61850_variables::kFile,
      check_rule_set<iec61850_variables::VariableRules, &iec61850_variables::kFile>},
+    {iec61850_client::kFile, check_iec61850_client},
     {mqtt::kFile, check_rule_set<mqtt::MQTTRules, &mqtt::kFile>},
     {s7::kFile, check_rule_set<s7::S7Rules, &s7::kFile>},
     {opc_ua::kServerFile, check_opc_ua_server},

@@ -20,6 +20,7 @@
 #include "params/tfpargen.h"
 #include "rules/devicenet_offset.h"
 #include "rules/fieldbus_editors.h"
+#include "rules/iec61850_client_editors.h"
 #include "rules/iec61850_variables_editors.h"
 #include "rules/knx_editors.h"
 #include "rules/bacnet_editors.h"
@@ -244,6 +245,7 @@ const std::map<std::string_view, Factory>& factories() {
         {"TFReceiveNMEA", created_only<TFReceiveNMEA>()},
         {"TFTransmitNMEA", created_only<TFTransmitNMEA>()},
         {"TFKNXAccess", modal_step<TFKNXAccess>("Btn_KNX_Access")},
+        {"TFIEC_61850_Access", modal_step<TFIEC_61850_Access>("Btn_IEC61850_Client")},
         {"TFIEC61850_Variables", modal_step<TFIEC61850_Variables>("Btn_IEC61850_Access")},
         {"TFTLS_Server_Known_Cert",
          modal_step<TFTLS_Server_Known_Cert>("Btn_TLS_List_Certificates")},
