@@ -9,31 +9,13 @@
 #include "rules/iec61850_tree.h"
 #include "rules/rule_grid.h"
 #include "started_app.h"
+#include "support/scl_fixture.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 namespace client = core::rules::iec61850_client;
 
 namespace {
-
-constexpr std::string_view kScl = R"(<SCL>
- <IED name="E1"><AccessPoint name="AP"><Server>
-  <LDevice inst="LD0">
-   <LN0 lnClass="LLN0" lnType="LLN0T" inst="">
-    <DataSet name="DS1"><FCDA ldInst="LD0" lnClass="MMXU" doName="TotW" fc="MX"/></DataSet>
-    <GSEControl name="GC1" datSet="DS1"/>
-   </LN0>
-   <LN lnClass="MMXU" inst="1" lnType="MMXUT"/>
-  </LDevice>
- </Server></AccessPoint></IED>
- <DataTypeTemplates>
-  <LNodeType id="LLN0T" lnClass="LLN0"><DO name="NamPlt" type="LPL"/></LNodeType>
-  <LNodeType id="MMXUT" lnClass="MMXU"><DO name="TotW" type="MV"/></LNodeType>
-  <DOType id="MV"><DA name="mag" bType="Struct" type="AV" fc="MX"/></DOType>
-  <DOType id="LPL"><DA name="vendor" bType="VisString255" fc="DC"/></DOType>
-  <DAType id="AV"><BDA name="f" bType="FLOAT32"/></DAType>
- </DataTypeTemplates>
-</SCL>)";
 
 struct Fixture {
     Fixture() : app(make_dir(dir)) {}
@@ -42,7 +24,7 @@ struct Fixture {
         test::Write_File(d / "Brackwell.xml",
                          "<Conf_Settings><lastproj><projectname>P</projectname></lastproj>"
                          "</Conf_Settings>");
-        test::Write_File(d / "e1.icd", kScl);
+        test::Write_File(d / "e1.icd", test::kSclFixture);
         return d.path();
     }
     fs::path project() const { return dir / "PROJECTS" / "P"; }
@@ -98,7 +80,7 @@ private slots:
         QCOMPARE(tree->model()->index(1, 0, node(tree->model(), {0, 0})).data().toString(),
                  QStringLiteral("DS1"));
         QCOMPARE(w->Pages()->currentIndex(), 1);
-        QCOMPARE(w->Members_Grid()->model()->rowCount(), 1);
+        QCOMPARE(w->Members_Grid()->model()->rowCount(), 2);
 
         auto* vars = w->Grid(0);
         for (int r = 1; r <= 2; ++r) {
@@ -136,7 +118,7 @@ private slots:
             std::string::npos);
         QVERIFY(
             saved.find(
-                R"(<DataSet_DA_Item bType="FLOAT32" Reference="E1LD0/MMXU1.TotW.mag.f" Position="7")") !=
+                R"(<DataSet_DA_Item bType="Struct" Reference="E1LD0/MMXU1.TotW.mag" Position="7")") !=
             std::string::npos);
 
         // Shown again without its catalogue file: the user is told, and the rows stay.

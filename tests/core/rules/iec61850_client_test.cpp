@@ -4,6 +4,7 @@
 
 #include "rules/iec61850_client.h"
 #include "support/builtin_texts.h"
+#include "support/scl_fixture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -16,34 +17,10 @@ using core::readers::TIEC_DataSet;
 using core::readers::TIEC_Device;
 using core::readers::TIEC_LN;
 
-// One IED: LLN0 with a data set published by GOOSE (a structure member and a member given by
-// its data object only), MMXU1 with measured values.
-constexpr std::string_view kScl = R"(<SCL>
- <IED name="E1"><AccessPoint name="AP"><Server>
-  <LDevice inst="LD0">
-   <LN0 lnClass="LLN0" lnType="LLN0T" inst="">
-    <DataSet name="DS1">
-     <FCDA ldInst="LD0" lnClass="MMXU" doName="TotW" daName="mag" fc="MX"/>
-     <FCDA ldInst="LD0" lnClass="MMXU" doName="Hz" fc="MX"/>
-    </DataSet>
-    <GSEControl name="GC1" datSet="DS1"/>
-   </LN0>
-   <LN lnClass="MMXU" inst="1" lnType="MMXUT"/>
-  </LDevice>
- </Server></AccessPoint></IED>
- <DataTypeTemplates>
-  <LNodeType id="LLN0T" lnClass="LLN0"><DO name="NamPlt" type="LPL"/></LNodeType>
-  <LNodeType id="MMXUT" lnClass="MMXU"><DO name="TotW" type="MV"/><DO name="Hz" type="MV"/></LNodeType>
-  <DOType id="MV"><DA name="mag" bType="Struct" type="AV" fc="MX"/><DA name="q" bType="Quality" fc="MX"/></DOType>
-  <DOType id="LPL"><DA name="vendor" bType="VisString255" fc="DC"/></DOType>
-  <DAType id="AV"><BDA name="f" bType="FLOAT32"/></DAType>
- </DataTypeTemplates>
-</SCL>)";
-
 struct Project {
     Project() {
         fs::create_directories(dir / "P");
-        test::Write_File(dir / "e1.icd", kScl);
+        test::Write_File(dir / "e1.icd", test::kSclFixture);
         sel.Reset(',');
     }
     fs::path project() const { return dir / "P"; }
@@ -181,7 +158,7 @@ TEST(Iec61850Client, CatalogueEntryIsAFileNameInsideTheCatalogue) {
     Project p;
     p.add_device();
     fs::create_directories(p.project() / "elsewhere");
-    test::Write_File(p.project() / "elsewhere" / "x.icd", kScl);
+    test::Write_File(p.project() / "elsewhere" / "x.icd", test::kSclFixture);
     test::Write_File(
         p.project() / "IEC_61850_Client.xml",
         R"(<IEC_68850_Client><List_ICD_Files>)"
