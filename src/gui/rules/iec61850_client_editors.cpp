@@ -1,7 +1,6 @@
 #include "rules/iec61850_client_editors.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSplitter>
