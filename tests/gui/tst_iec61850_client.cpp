@@ -1,4 +1,5 @@
 // The IEC 61850 client window: devices from SCL files, picks from their tree, the saved file.
+#include <QBrush>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTreeView>
@@ -77,8 +78,13 @@ private slots:
         pick({0, 1, 0, 0, 0});  // MMXU1.TotW.mag.f
         pick({0, 0, 0, 0});     // LLN0.NamPlt.vendor
         pick({0, 0, 1});        // LLN0 data set DS1
-        QCOMPARE(tree->model()->index(1, 0, node(tree->model(), {0, 0})).data().toString(),
-                 QStringLiteral("DS1"));
+        // Logical nodes by prefix, class and instance; data objects blue, data sets green.
+        QCOMPARE(node(tree->model(), {0, 1}).data().toString(), QStringLiteral("MMXU1"));
+        QCOMPARE(node(tree->model(), {0, 1, 0}).data(Qt::ForegroundRole).value<QBrush>().color(),
+                 QColor(Qt::blue));
+        const QModelIndex ds = node(tree->model(), {0, 0, 1});
+        QCOMPARE(ds.data().toString(), QStringLiteral("DS1"));
+        QCOMPARE(ds.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::darkGreen));
         QCOMPARE(w->Pages()->currentIndex(), 1);
         QCOMPARE(w->Members_Grid()->model()->rowCount(), 2);
 
