@@ -11,27 +11,13 @@
 #include "rules/ethernetip_editors.h"
 #include "rules/rule_grid.h"
 #include "started_app.h"
+#include "support/scanner_eds.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 namespace enip = core::rules::ethernetip;
 
 namespace {
-
-constexpr const char* kEds =
-    "[Device]\n"
-    "  VendCode = 1;\n  ProdType = 12;\n  ProdCode = 300;\n  MajRev = 2;\n  MinRev = 1;\n"
-    "[Params]\n"
-    "  Param1 = 0,,,0,0xC7,2,\"Gain\",\"\",\"\",0,1000,0x1234;\n"
-    "  Param2 = 0,,,0,0xC6,1,\"Mode\",\"\",\"\",0,2,1;\n"
-    "  Enum2 = 0,\"Off\",1,\"On\",2,\"Auto\";\n"
-    "[Assembly]\n"
-    "  Assem151 = \"Config\",\"\",24,0,,,16,Param1,8,Param2;\n"
-    "[Connection Manager]\n"
-    "  Connection1 = 0x84010002,0x44640405,Param4,,Assem150,Param4,,Assem100,,,\n"
-    "    5,Assem151,\"Owner\",\"\",\"20 04 24 97 2C 96 2C 64\";\n"
-    "  Connection2 = 0x02010002,0x44640305,Param4,,Assem150,Param4,,Assem100,,,\n"
-    "    ,,\"Listen\",\"\",\"20 04 24 98 2C 97 2C 65\";\n";
 
 struct Fixture {
     Fixture() : app(make_dir(dir)) {
@@ -81,7 +67,7 @@ private slots:
         Fixture f;
         QVERIFY(f.master && f.eds && f.data_seg);
         const fs::path eds = f.dir / "adapter.eds";
-        test::Write_File(eds, kEds);
+        test::Write_File(eds, test::kScannerEds);
         f.master->show();
         f.import(eds, 0);
         QCOMPARE(f.app.dialogs.filters.value(0), QStringLiteral("EtherNet/IP EDS (*.eds)|*.eds"));

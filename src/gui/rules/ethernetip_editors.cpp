@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <string>
-#include <tuple>
 
+#include "common/window_style.h"
 #include "mbus/sibling.h"
 #include "rules/rule_grid.h"
 
@@ -33,50 +33,63 @@ QTableWidgetItem* read_only_item(const QString& text) {
     return item;
 }
 
-// OK and Cancel under a dialog's body.
-std::pair<QPushButton*, QPushButton*> ok_cancel(QDialog* dialog, QVBoxLayout* outer) {
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(8, 0, 8, 0);
-    auto* ok = Named(new QPushButton(dialog), "Btn_OK");
-    auto* cancel = Named(new QPushButton(dialog), "Btn_Cancel");
-    for (auto* b : {ok, cancel}) {
-        b->setAutoDefault(false);
-        b->setMinimumWidth(100);
-        row->addWidget(b);
-    }
-    row->addStretch(1);
-    outer->addLayout(row);
-    return {ok, cancel};
-}
-
-// Header texts of consecutive numbers.
-QStringList headers(const AppContext& ctx, int first, int count) {
-    QStringList list;
-    for (int i = 0; i < count; ++i) {
-        list.append(ctx.Text(first + i));
-    }
-    return list;
-}
-
 constexpr int kConnColumns = 9;   // texts 4206 .. 4214
 constexpr int kParamColumns = 9;  // texts 6306 .. 6314
 enum ParamColumn { kParam, kName, kNumBytes, kDataType, kValue, kDefault, kMin, kMax, kValueInt };
 
 }  // namespace
 
-TFEtherNEtIP_EDS::TFEtherNEtIP_EDS(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
-    auto* outer = Dialog_Frame(this, "TFEtherNEtIP_EDS", 900, 400, title_);
-    acg_ = Named(new QTableWidget(this), "ACG");
-    acg_->setColumnCount(kConnColumns);
-    acg_->verticalHeader()->hide();
-    acg_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    acg_->setSelectionMode(QAbstractItemView::SingleSelection);
-    acg_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    outer->addWidget(acg_, 1);
-    std::tie(ok_, cancel_) = ok_cancel(this, outer);
-    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+EdsGridDialog::EdsGridDialog(AppContext& ctx, QWidget* parent, const char* name,
+                             const char* grid_name, int first_text, int columns)
+    : QDialog(parent), ctx_(ctx), first_text_(first_text), columns_(columns) {
+    Apply_Window_Style(this);
+    auto* outer = Dialog_Frame(this, name, 900, 400, title_);
+    grid_ = Named(new QTableWidget(this), grid_name);
+    grid_->setColumnCount(columns);
+    grid_->verticalHeader()->hide();
+    outer->addWidget(grid_, 1);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(8, 0, 8, 0);
+    ok_ = Named(new QPushButton(this), "Btn_OK");
+    cancel_ = Named(new QPushButton(this), "Btn_Cancel");
+    for (auto* b : {ok_, cancel_}) {
+        b->setAutoDefault(false);
+        b->setMinimumWidth(100);
+        row->addWidget(b);
+    }
+    row->addStretch(1);
+    outer->addLayout(row);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(acg_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+}
+
+void EdsGridDialog::Set_Lang() {
+    setWindowTitle(ctx_.Text(first_text_));
+    title_.L_SW_Desc->setText(ctx_.Text(first_text_ + 1));
+    ok_->setText(ctx_.Text(first_text_ + 2));
+    cancel_->setText(ctx_.Text(first_text_ + 3));
+    ok_->setToolTip(ctx_.Text(first_text_ + 4));
+    cancel_->setToolTip(ctx_.Text(first_text_ + 5));
+    QStringList headers;
+    for (int c = 0; c < columns_; ++c) {
+        headers.append(ctx_.Text(first_text_ + 6 + c));
+    }
+    grid_->setHorizontalHeaderLabels(headers);
+}
+
+void EdsGridDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) {
+        FormShow();
+    }
+}
+
+TFEtherNEtIP_EDS::TFEtherNEtIP_EDS(AppContext& ctx, QWidget* parent)
+    : EdsGridDialog(ctx, parent, "TFEtherNEtIP_EDS", "ACG", 4200, kConnColumns) {
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
         if (row < static_cast<int>(device_.List_Conn.size())) {
             accept();
         }
@@ -95,43 +108,26 @@ TFEtherNEtIP_EDS::TFEtherNEtIP_EDS(AppContext& ctx, QWidget* parent) : QDialog(p
     Set_Lang();
 }
 
-void TFEtherNEtIP_EDS::Set_Lang() {
-    setWindowTitle(ctx_.Text(4200));
-    title_.L_SW_Desc->setText(ctx_.Text(4201));
-    ok_->setText(ctx_.Text(4202));
-    cancel_->setText(ctx_.Text(4203));
-    ok_->setToolTip(ctx_.Text(4204));
-    cancel_->setToolTip(ctx_.Text(4205));
-    acg_->setHorizontalHeaderLabels(headers(ctx_, 4206, kConnColumns));
-}
-
-void TFEtherNEtIP_EDS::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) {
-        FormShow();
-    }
-}
-
 void TFEtherNEtIP_EDS::FormShow() {
     rd::Read_EDS_File(EDS_FileName.toStdString(), device_);
     const auto& list = device_.List_Conn;
-    acg_->clearContents();
-    acg_->setRowCount(std::max<int>(1, static_cast<int>(list.size())));
+    grid_->clearContents();
+    grid_->setRowCount(std::max<int>(1, static_cast<int>(list.size())));
     for (int r = 0; r < static_cast<int>(list.size()); ++r) {
         const auto cells = rd::Conn_Row_Texts(list[static_cast<std::size_t>(r)]);
         for (int c = 0; c < kConnColumns; ++c) {
-            acg_->setItem(r, c, read_only_item(qs(cells[static_cast<std::size_t>(c)])));
+            grid_->setItem(r, c, read_only_item(qs(cells[static_cast<std::size_t>(c)])));
         }
     }
-    acg_->resizeColumnsToContents();
-    acg_->setCurrentCell(0, 0);
+    grid_->resizeColumnsToContents();
+    grid_->setCurrentCell(0, 0);
     if (list.empty()) {
         tclose_->start();
     }
 }
 
 std::optional<rd::TConnData> TFEtherNEtIP_EDS::Selected() const {
-    const int row = std::max(0, acg_->currentRow());
+    const int row = std::max(0, grid_->currentRow());
     if (row >= static_cast<int>(device_.List_Conn.size())) {
         return std::nullopt;
     }
@@ -139,57 +135,33 @@ std::optional<rd::TConnData> TFEtherNEtIP_EDS::Selected() const {
 }
 
 TFEtherNetIP_Data_Seg::TFEtherNetIP_Data_Seg(AppContext& ctx, QWidget* parent)
-    : QDialog(parent), ctx_(ctx) {
-    auto* outer = Dialog_Frame(this, "TFEtherNetIP_Data_Seg", 900, 400, title_);
-    asg_ = Named(new QTableWidget(this), "ASG_DataSeg");
-    asg_->setColumnCount(kParamColumns);
-    asg_->verticalHeader()->hide();
-    outer->addWidget(asg_, 1);
-    std::tie(ok_, cancel_) = ok_cancel(this, outer);
+    : EdsGridDialog(ctx, parent, "TFEtherNetIP_Data_Seg", "ASG_DataSeg", 6300, kParamColumns) {
     connect(ok_, &QPushButton::clicked, this, [this] { Btn_OKClick(); });
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     Set_Lang();
-}
-
-void TFEtherNetIP_Data_Seg::Set_Lang() {
-    setWindowTitle(ctx_.Text(6300));
-    title_.L_SW_Desc->setText(ctx_.Text(6301));
-    ok_->setText(ctx_.Text(6302));
-    cancel_->setText(ctx_.Text(6303));
-    ok_->setToolTip(ctx_.Text(6304));
-    cancel_->setToolTip(ctx_.Text(6305));
-    asg_->setHorizontalHeaderLabels(headers(ctx_, 6306, kParamColumns));
-}
-
-void TFEtherNetIP_Data_Seg::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) {
-        FormShow();
-    }
 }
 
 void TFEtherNetIP_Data_Seg::FormShow() {
     const auto& params = Target.ListParamObject;
-    asg_->clearContents();
-    asg_->setRowCount(std::max<int>(1, static_cast<int>(params.size())));
+    grid_->clearContents();
+    grid_->setRowCount(std::max<int>(1, static_cast<int>(params.size())));
     for (int r = 0; r < static_cast<int>(params.size()); ++r) {
         auto& p = Target.ListParamObject[static_cast<std::size_t>(r)];
         const auto number = [](std::int64_t v) { return read_only_item(QString::number(v)); };
-        asg_->setItem(r, kParam, number(r + 1));
-        asg_->setItem(r, kName, read_only_item(qs(p.Name)));
-        asg_->setItem(r, kNumBytes, number(p.DataSizeByte));
-        asg_->setItem(r, kDataType, number(p.DataType));
-        asg_->setItem(r, kDefault, number(p.Default));
-        asg_->setItem(r, kMin, number(p.Min));
-        asg_->setItem(r, kMax, number(p.Max));
-        asg_->setItem(r, kValueInt, number(p.Value));
+        grid_->setItem(r, kParam, number(r + 1));
+        grid_->setItem(r, kName, read_only_item(qs(p.Name)));
+        grid_->setItem(r, kNumBytes, number(p.DataSizeByte));
+        grid_->setItem(r, kDataType, number(p.DataType));
+        grid_->setItem(r, kDefault, number(p.Default));
+        grid_->setItem(r, kMin, number(p.Min));
+        grid_->setItem(r, kMax, number(p.Max));
+        grid_->setItem(r, kValueInt, number(p.Value));
         if (!p.Enum) {
-            asg_->setItem(r, kValue, new QTableWidgetItem(QString::number(p.Value)));
+            grid_->setItem(r, kValue, new QTableWidgetItem(QString::number(p.Value)));
             continue;
         }
         // An enumeration is picked by its description; the number follows.
-        asg_->setItem(r, kValue, read_only_item(QString()));
-        auto* box = new QComboBox(asg_);
+        grid_->setItem(r, kValue, read_only_item(QString()));
+        auto* box = new QComboBox(grid_);
         for (const auto& item : p.EnumString) {
             box->addItem(qs(item));
         }
@@ -197,17 +169,17 @@ void TFEtherNetIP_Data_Seg::FormShow() {
         connect(box, &QComboBox::textActivated, this, [this, r](const QString& text) {
             auto& param = Target.ListParamObject[static_cast<std::size_t>(r)];
             param.Value = param.SetValueFromEnum(text.toStdString());
-            asg_->item(r, kValueInt)->setText(QString::number(param.Value));
+            grid_->item(r, kValueInt)->setText(QString::number(param.Value));
         });
-        asg_->setCellWidget(r, kValue, box);
+        grid_->setCellWidget(r, kValue, box);
     }
-    asg_->resizeColumnsToContents();
+    grid_->resizeColumnsToContents();
 }
 
 std::vector<std::string> TFEtherNetIP_Data_Seg::value_texts() const {
     std::vector<std::string> texts;
     for (std::size_t r = 0; r < Target.ListParamObject.size(); ++r) {
-        const auto* item = asg_->item(static_cast<int>(r), kValue);
+        const auto* item = grid_->item(static_cast<int>(r), kValue);
         texts.push_back(item != nullptr ? item->text().toStdString() : std::string());
     }
     return texts;
@@ -217,7 +189,7 @@ void TFEtherNetIP_Data_Seg::Btn_OKClick() {
     const auto texts = value_texts();
     if (const auto failure = rd::Check_Value(Target, texts, ctx_.shell.Text_Table)) {
         ctx_.dialogs.Message(this, MsgKind::Error, qs(failure->message), MsgButtons::Ok);
-        asg_->setCurrentCell(failure->row - 1, kValue);
+        grid_->setCurrentCell(failure->row - 1, kValue);
         return;
     }
     for (std::size_t i = 0; i < texts.size(); ++i) {

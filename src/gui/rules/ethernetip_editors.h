@@ -18,60 +18,66 @@ class QTimer;
 
 namespace gui {
 
+// The two dialogs over an EDS file's content: a title panel, one grid, OK and Cancel, their
+// texts from six consecutive numbers (caption, description, OK, Cancel and the two buttons'
+// hints) followed by the grid's headers.
+class EdsGridDialog : public QDialog, public LangWindow {
+public:
+    void Set_Lang() override;
+    QTableWidget* Grid() const { return grid_; }
+
+protected:
+    EdsGridDialog(AppContext& ctx, QWidget* parent, const char* name, const char* grid_name,
+                  int first_text, int columns);
+    // Fills the grid, at every show that is not a restore.
+    virtual void FormShow() = 0;
+    void showEvent(QShowEvent* event) override;
+
+    AppContext& ctx_;
+    TitlePanel title_;
+    QTableWidget* grid_;
+    QPushButton* ok_;
+    QPushButton* cancel_;
+
+private:
+    int first_text_;
+    int columns_;
+};
+
 // The connections of an adapter's EDS file, one of which the scanner editor imports.
-class TFEtherNEtIP_EDS final : public QDialog, public LangWindow {
+class TFEtherNEtIP_EDS final : public EdsGridDialog {
 public:
     TFEtherNEtIP_EDS(AppContext& ctx, QWidget* parent);
-
-    void Set_Lang() override;
 
     QString EDS_FileName;
     // The file's identity and connections, read at every show.
     const core::readers::EdsDevice& Device() const { return device_; }
     // The connection of the grid's current row; nothing when the file gave none.
     std::optional<core::readers::TConnData> Selected() const;
-    QTableWidget* Grid() const { return acg_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
 
 private:
-    void FormShow();
-
-    AppContext& ctx_;
-    TitlePanel title_;
     core::readers::EdsDevice device_;
-    QTableWidget* acg_;
-    QPushButton* ok_;
-    QPushButton* cancel_;
     QTimer* tclose_;
 };
 
 // The values of a target configuration's parameters, from which its data segment is built.
-class TFEtherNetIP_Data_Seg final : public QDialog, public LangWindow {
+class TFEtherNetIP_Data_Seg final : public EdsGridDialog {
 public:
     TFEtherNetIP_Data_Seg(AppContext& ctx, QWidget* parent);
 
-    void Set_Lang() override;
-
     // The copy the window edits; set before the show, read after the OK result.
     core::readers::TTargetConfig Target;
-    QTableWidget* Grid() const { return asg_; }
     void Btn_OKClick();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
 
 private:
-    void FormShow();
     // The Value cell texts of the rows, in parameter order.
     std::vector<std::string> value_texts() const;
-
-    AppContext& ctx_;
-    TitlePanel title_;
-    QTableWidget* asg_;
-    QPushButton* ok_;
-    QPushButton* cancel_;
 };
 
 // EtherNet/IP scanner rules, EtherNetIP_Master_Rules.xml (step "EtherNet/IP Access").

@@ -7,6 +7,7 @@
 #include "readers/eds_reader.h"
 #include "rules/ethernetip.h"
 #include "support/builtin_texts.h"
+#include "support/scanner_eds.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -249,26 +250,13 @@ TEST(EtherNetIPRows, TargetConfigurationsFollowTheirRows) {
     EXPECT_FALSE(set.Target(10));
 }
 
-constexpr const char* kEds =
-    "[Device]\n"
-    "  VendCode = 1;\n  ProdType = 12;\n  ProdCode = 300;\n  MajRev = 2;\n  MinRev = 1;\n"
-    "[Params]\n"
-    "  Param1 = 0,,,0,0xC7,2,\"Gain\",\"\",\"\",0,1000,0x1234;\n"
-    "  Param2 = 0,,,0,0xC6,1,\"Mode\",\"\",\"\",0,2,1;\n"
-    "  Enum2 = 0,\"Off\",1,\"On\",2,\"Auto\";\n"
-    "[Assembly]\n"
-    "  Assem151 = \"Config\",\"\",24,0,,,16,Param1,8,Param2;\n"
-    "[Connection Manager]\n"
-    "  Connection1 = 0x84010002,0x44640405,Param4,,Assem150,Param4,,Assem100,,,\n"
-    "    5,Assem151,\"Owner\",\"\",\"20 04 24 97 2C 96 2C 64\";\n";
-
 TEST(EtherNetIPImport, FillsTheFirstFreeRowFromTheConnection) {
     test::TempDir dir;
     const auto file = dir / "device.eds";
-    test::Write_File(file, kEds);
+    test::Write_File(file, test::kScannerEds);
     rd::EdsDevice device;
     ASSERT_EQ(rd::Read_EDS_File(file, device), "");
-    ASSERT_EQ(device.List_Conn.size(), 1U);
+    ASSERT_EQ(device.List_Conn.size(), 2U);
 
     ScannerRules set;
     set.Reset();
