@@ -125,19 +125,21 @@ void read_param(std::span<const std::string_view> params, TTC_ParamObj& param) {
     }
 }
 
-// A whole decimal number as the user typed it; -1 for anything else.
-std::int64_t typed_number(std::string_view text) {
+// A whole decimal number as the user typed it; nothing for anything else. A text that is not
+// a number must not pass as -1: that lies inside the range of every signed parameter and
+// would reach the configuration data as FF bytes.
+std::optional<std::int64_t> typed_number(std::string_view text) {
     if (text.starts_with('+')) {
         text.remove_prefix(1);
         if (text.starts_with('-')) {
-            return -1;
+            return std::nullopt;
         }
     }
     std::int64_t value = 0;
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
     if (text.empty() || ec != std::errc{} || ptr != end) {
-        return -1;
+        return std::nullopt;
     }
     return value;
 }
@@ -195,6 +197,15 @@ void DecodeTargetConf(TTargetConfig& config, std::string_view eds_text) {
         TTC_ParamObj param;
         param.BitSize = fields[i];
         param.ParamName = fields[i + 1];
+        if (param.ParamName.empty()) {
+            // A padding member: its bits are sent as zero bytes, so that the members after it
+            // keep their place in the configuration data.
+            const std::int64_t bits = std::clamp<std::int64_t>(
+                Eds_Int(param.BitSize, 0), 0, static_cast<std::int64_t>(kMaxConfigDataBytes) * 8);
+            param.DataSizeByte = static_cast<std::int32_t>((bits + 7) / 8);
+            config.ListParamObject.push_back(std::move(param));
+            continue;
+        }
         const auto earlier = first_with_reference.find(param.ParamName);
         if (earlier != first_with_reference.end()) {
             // A member repeated in the assembly shares its description, not its identity.
@@ -202,9 +213,7 @@ void DecodeTargetConf(TTargetConfig& config, std::string_view eds_text) {
             copy.BitSize = std::move(param.BitSize);
             param = std::move(copy);
         } else {
-            if (!param.ParamName.empty()) {
-                read_param(params, param);
-            }
+            read_param(params, param);
             first_with_reference.emplace(param.ParamName, config.ListParamObject.size());
         }
         config.ListParamObject.push_back(std::move(param));
@@ -248,9 +257,9 @@ std::optional<ValueCheckFailure> Check_Value(const TTargetConfig& config,
         if (param.Enum) {
             continue;
         }
-        const std::int64_t value =
+        const auto value =
             typed_number(i < value_texts.size() ? std::string_view(value_texts[i]) : "");
-        if (value < param.Min || value > param.Max) {
+        if (!value || *value < param.Min || *value > param.Max) {
             const int row = static_cast<int>(i + 1);
             const std::array<std::int64_t, 3> args = {row, param.Min, param.Max};
             return ValueCheckFailure{row, kTextValueRange,

@@ -62,7 +62,8 @@ struct TTargetConfig {
 };
 
 // Fills the assembly name, size and parameters of a configuration whose FileName, Size and
-// Format are set; a missing file leaves them empty.
+// Format are set; a missing file leaves them empty. A padding member (a bit size without a
+// member reference) becomes a nameless parameter of that many bits in zero bytes.
 void DecodeTargetConf(TTargetConfig& config);
 
 // The same from the text of the EDS file.
@@ -83,8 +84,8 @@ struct ValueCheckFailure {
 };
 
 // Checks the value texts typed for the parameters (one per parameter, in order): every
-// parameter without enumeration must hold a whole number between its Min and Max. A text that
-// is not a whole number counts as -1.
+// parameter without enumeration must hold a whole number between its Min and Max; a text that
+// is not a whole number fails whatever the range.
 std::optional<ValueCheckFailure> Check_Value(const TTargetConfig& config,
                                              std::span<const std::string> value_texts,
                                              const lang::TextTable& texts);

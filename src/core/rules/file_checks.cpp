@@ -4,6 +4,7 @@
 #include "rules/canopen.h"
 #include "rules/devicenet.h"
 #include "rules/dmx.h"
+#include "rules/ethernetip.h"
 #include "rules/j1939_nmea.h"
 #include "rules/iec61850_client.h"
 #include "rules/iec61850_variables.h"
@@ -141,6 +142,16 @@ std::optional<FileFailure> check_iec61850_client(const fs::path& project_dir,
     return as_file_failure(iec61850_client::Controllo_dati(set, texts), tables);
 }
 
+// The scanner rules with the target configurations of their rows.
+std::optional<FileFailure> check_ethernetip(const fs::path& project_dir,
+                                            const lang::TextTable& texts) {
+    ethernetip::ScannerRules set;
+    set.Reset();
+    ethernetip::Load_Rules(set, project_dir / ethernetip::kFile);
+    const RuleTable* tables[] = {&set.table};
+    return as_file_failure(ethernetip::Controllo_dati(set, texts), tables);
+}
+
 std::optional<FileFailure> check_opc_ua_server(const fs::path& project_dir,
                                                const lang::TextTable& texts) {
     opc_ua::ServerRules set;
@@ -178,6 +189,7 @@ constexpr RuleFileCheck kChecks[] = {
     {devicenet::kOffsetFile, check_offsets},
     {devicenet::kNetFile, check_member<devicenet::Net_Member, devicenet::Check_Net>},
     {dmx::kFile, check_dmx},
+    {ethernetip::kFile, check_ethernetip},
     {j::kReceiveJ1939File, check_member<j::Receive_J1939_Member, j::Check_Receive_J1939>},
     {j::kTransmitJ1939File, check_member<j::Transmit_J1939_Member, j::Check_Transmit_J1939>},
     {j::kReceiveNMEAFile, check_member<j::Receive_NMEA_Member, j::Check_Receive_NMEA>},

@@ -43,10 +43,13 @@ std::optional<RuleFailure> Run_Checks(const std::vector<GridChecks>& grids,
         const GridChecks& grid = grids[g];
         const RuleTable& table = *grid.table;
         long long total = 0;
-        const int rules = table.Rule_Count();
+        const int rules = grid.enable_before_key ? table.Rows() - 1 : table.Rule_Count();
         for (int r = 1; r <= rules; ++r) {
             if (!table.Enabled(r)) {
                 continue;
+            }
+            if (grid.enable_before_key && table.Key_Blank(r)) {
+                break;
             }
             RowContext ctx{table, r, texts, total};
             for (const RuleCheck& check : grid.checks) {

@@ -52,6 +52,9 @@ struct GridChecks {
     const RuleTable* table = nullptr;
     int row_prefix = kNoText;  // "Error row " / "Error in row "
     std::vector<RuleCheck> checks;
+    // The check looks at a rule's Enable before its key: a disabled rule with a blank key is
+    // passed over, and the checked list ends at the first enabled rule with a blank key.
+    bool enable_before_key = false;
 };
 
 // The first failure of a window's check.

@@ -139,15 +139,18 @@ int RuleTable::Rule_Count() const {
         return rows_ - 1;
     }
     int n = 0;
-    for (int r = 1; r < rows_; ++r) {
-        const std::string& key = Cell(key_column_, r);
-        const bool blank = schema_->trim_key ? Trim(key).empty() : key.empty();
-        if (blank) {
-            break;
-        }
+    for (int r = 1; r < rows_ && !Key_Blank(r); ++r) {
         ++n;
     }
     return n;
+}
+
+bool RuleTable::Key_Blank(int row) const {
+    if (key_column_ == kNoColumn) {
+        return false;
+    }
+    const std::string& key = Cell(key_column_, row);
+    return schema_->trim_key ? Trim(key).empty() : key.empty();
 }
 
 std::optional<int> RuleTable::First_Row_Below_List() const {

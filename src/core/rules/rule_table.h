@@ -154,6 +154,9 @@ public:
     void Set_Header(int col, int text);
     // Rows 1 .. n: up to, not including, the first row whose key cell is blank.
     int Rule_Count() const;
+    // Whether the row's key cell is blank (by the schema's trim rule); never in a grid without
+    // a key column.
+    bool Key_Blank(int row) const;
     // The first row after the rule list that holds typed data (a cell other than a check box
     // whose trimmed text differs from its reset value), or nullopt. Such data is neither
     // checked nor saved, so the window asks before it lets it go.

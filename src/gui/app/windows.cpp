@@ -19,6 +19,7 @@
 #include "mbus/tfscandecode.h"
 #include "params/tfpargen.h"
 #include "rules/devicenet_offset.h"
+#include "rules/ethernetip_editors.h"
 #include "rules/fieldbus_editors.h"
 #include "rules/iec61850_client_editors.h"
 #include "rules/iec61850_variables_editors.h"
@@ -240,6 +241,10 @@ const std::map<std::string_view, Factory>& factories() {
         {"TFDefOffset", modal_step<TFDefOffset>("Btn_DNet_Offset")},
         {"TFDNet", modal_step<TFDNet>("Btn_DNet_Net")},
         {"TFDMXDefVal", modal_step<TFDMXDefVal>("Btn_DMX_Default")},
+        {"TFEtherNEtIP_EDS", created_only<TFEtherNEtIP_EDS>()},
+        {"TFEtherNetIP_Master_Access",
+         modal_step<TFEtherNetIP_Master_Access>("Btn_EtherNetIP_Access")},
+        {"TFEtherNetIP_Data_Seg", created_only<TFEtherNetIP_Data_Seg>()},
         {"TFReceiveJ1939", created_only<TFReceiveJ1939>()},
         {"TFTransmitJ1939", created_only<TFTransmitJ1939>()},
         {"TFReceiveNMEA", created_only<TFReceiveNMEA>()},

@@ -54,25 +54,10 @@ QTableWidgetItem* text_item(const QString& text) {
     return item;
 }
 
-// A modal dialog of this family: its name, size, and the title panel above its body.
-QVBoxLayout* dialog_frame(QDialog* dialog, const char* name, int width, int height,
-                          TitlePanel& title) {
-    dialog->setObjectName(QString::fromLatin1(name));
-    dialog->setModal(true);
-    dialog->resize(width, height);
-    auto* outer = new QVBoxLayout(dialog);
-    outer->setContentsMargins(0, 0, 0, 8);
-    auto* title_host = new QWidget(dialog);
-    title_host->setFixedHeight(kTitlePanelHeight);
-    title = Add_Title_Panel(title_host, 4000);
-    outer->addWidget(title_host);
-    return outer;
-}
-
 }  // namespace
 
 TFImportEDEFile::TFImportEDEFile(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
-    auto* outer = dialog_frame(this, "TFImportEDEFile", 900, 560, title_);
+    auto* outer = Dialog_Frame(this, "TFImportEDEFile", 900, 560, title_);
     acg_ = new QTableWidget(this);
     acg_->setObjectName(QStringLiteral("ACG"));
     acg_->setColumnCount(kCommandable + 1);
@@ -312,7 +297,7 @@ namespace slave = core::rules::bacnet_slave;
 
 TFBACnet_Eng_Unit::TFBACnet_Eng_Unit(AppContext& ctx, QWidget* parent)
     : QDialog(parent), ctx_(ctx) {
-    auto* outer = dialog_frame(this, "TFBACnet_Eng_Unit", 520, 300, title_);
+    auto* outer = Dialog_Frame(this, "TFBACnet_Eng_Unit", 520, 300, title_);
     const auto row = [this, outer](QLabel*& label, QWidget* field, QWidget* extra = nullptr) {
         auto* line = new QHBoxLayout;
         label = new QLabel(this);

@@ -20,6 +20,20 @@ constexpr const char* kButtonNames[6] = {"Btn_OK",     "Btn_Cancel",  "Btn_DelRo
 
 }  // namespace
 
+QVBoxLayout* Dialog_Frame(QDialog* dialog, const char* name, int width, int height,
+                          TitlePanel& title) {
+    dialog->setObjectName(QString::fromLatin1(name));
+    dialog->setModal(true);
+    dialog->resize(width, height);
+    auto* outer = new QVBoxLayout(dialog);
+    outer->setContentsMargins(0, 0, 0, 8);
+    auto* title_host = new QWidget(dialog);
+    title_host->setFixedHeight(kTitlePanelHeight);
+    title = Add_Title_Panel(title_host, 4000);
+    outer->addWidget(title_host);
+    return outer;
+}
+
 RuleEditor::RuleEditor(AppContext& ctx, const char* object_name, RuleEditorTexts texts,
                        RuleEditorLayout layout, QWidget* parent)
     : QDialog(parent), ctx_(ctx), texts_(std::move(texts)) {
@@ -192,7 +206,7 @@ void RuleEditor::Btn_DelRowClick() {
     }
     if (ctx_.dialogs.Message(this, MsgKind::Confirmation, question, MsgButtons::YesNo) ==
         MsgAnswer::Yes) {
-        view->Table().Delete_Row(row);
+        Delete_Table_Row(Active_Grid(), row);
         view->Model()->Reload();
         view->Set_Current_Cell(1, row);
     }
@@ -201,9 +215,17 @@ void RuleEditor::Btn_DelRowClick() {
 void RuleEditor::Btn_InsRowClick() {
     RuleGrid* view = Grid(Active_Grid());
     const int row = view->Current_Row();
-    view->Table().Insert_Row(row, true);
+    Insert_Table_Row(Active_Grid(), row);
     view->Model()->Reload();
     view->Set_Current_Cell(1, row);
+}
+
+void RuleEditor::Delete_Table_Row(int grid, int row) {
+    Grid(grid)->Table().Delete_Row(row);
+}
+
+void RuleEditor::Insert_Table_Row(int grid, int row) {
+    Grid(grid)->Table().Insert_Row(row, true);
 }
 
 void RuleEditor::Btn_CopyRowClick() {

@@ -52,6 +52,11 @@ struct RuleEditorLayout {
     bool row_operations = true;  // false: no Delete/Insert/Copy/Paste Row buttons
 };
 
+// A modal dialog of the rule-editor family that is no rule editor itself (an import or a
+// picker): its name, its size, and the title panel above the body layout it returns.
+QVBoxLayout* Dialog_Frame(QDialog* dialog, const char* name, int width, int height,
+                          TitlePanel& title);
+
 // A grid that the window shows on a tab of its page control (no tab name: the window's only
 // grid, shown without a tab bar).
 struct RuleEditorGrid {
@@ -94,6 +99,10 @@ protected:
     virtual std::optional<core::rules::RuleFailure> Controllo_dati() = 0;
     // Writes the file; an empty text on success, else the message to show.
     virtual QString Save() = 0;
+    // The plain row delete and insert on a grid's table; a member that keeps data of its own
+    // beside its rows (one entry per row) moves that data with them.
+    virtual void Delete_Table_Row(int grid, int row);
+    virtual void Insert_Table_Row(int grid, int row);
 
     void showEvent(QShowEvent* event) override;
     // Creates the tabs and grids over the member's tables (which the member owns, so this

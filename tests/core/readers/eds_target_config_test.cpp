@@ -151,7 +151,7 @@ TEST(EdsTargetConfig, CheckValueRefusesValuesOutsideTheLimits) {
     config.Format = "Assem150";
     DecodeTargetConf(config, kEds);
     // Rows: Param1 (10..1000), Param12 (enumeration, not checked), Param1, Param99 and Assem5
-    // (both 0..0). A text that is not a whole number, or a missing one, counts as -1.
+    // (both 0..0). A text that is not a whole number, or a missing one, fails.
     struct Case {
         std::vector<std::string> values;
         int failing_row;  // 0: all pass
@@ -179,6 +179,43 @@ TEST(EdsTargetConfig, CheckValueRefusesValuesOutsideTheLimits) {
     const std::vector<std::string> low = {"9"};
     EXPECT_EQ(Check_Value(config, low, texts)->message,
               "Param Number 1. The Value must be between 10 and 1000");
+}
+
+TEST(EdsTargetConfig, CheckValueRefusesTextForASignedParameter) {
+    core::lang::TextTable texts;
+    texts.Fill_Builtin();
+    TTargetConfig config;
+    TTC_ParamObj offset = param(1, 0);
+    offset.Min = -100;
+    offset.Max = 100;
+    config.ListParamObject = {offset};
+    for (const char* text : {"abc", "", "1.5", "-1x"}) {
+        SCOPED_TRACE(text);
+        const std::vector<std::string> values = {text};
+        const auto failure = Check_Value(config, values, texts);
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->message, "Param Number 1. The Value must be between -100 and 100");
+    }
+    const std::vector<std::string> minus_one = {"-1"};
+    EXPECT_FALSE(Check_Value(config, minus_one, texts));
+}
+
+TEST(EdsTargetConfig, PaddingMemberKeepsTheLaterParametersInPlace) {
+    TTargetConfig config;
+    config.Format = "Assem160";
+    DecodeTargetConf(config,
+                     "[Params]\n"
+                     "  Param1 = 0,,,0,0xC7,2,\"A\",\"\",\"\",0,65535,0x1234;\n"
+                     "  Param2 = 0,,,0,0xC6,1,\"B\",\"\",\"\",0,255,7;\n"
+                     "[Assembly]\n"
+                     "  Assem160 = \"Cfg\",\"\",48,0,,,16,Param1,16,,8,Param2,4,;\n");
+    ASSERT_EQ(config.ListParamObject.size(), 4U);
+    EXPECT_EQ(config.ListParamObject[1].DataSizeByte, 2);
+    EXPECT_EQ(config.ListParamObject[1].Name, "");
+    // Two padding members of different sizes do not share a description; part of a byte
+    // still takes one.
+    EXPECT_EQ(config.ListParamObject[3].DataSizeByte, 1);
+    EXPECT_EQ(GetConfigStrData(config), "0x34,0x12,0x00,0x00,0x07,0x00");
 }
 
 TEST(EdsTargetConfig, FormatNumbersTakesOnlyDecimalPlaceholders) {
