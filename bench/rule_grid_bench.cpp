@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "app/shell.h"
 #include "common/app_context.h"
@@ -48,8 +49,9 @@ struct Gui {
 void BM_LoadAndShow512Rules(benchmark::State& state) {
     Gui g;
     g.shell.Text_Table.Fill_Builtin();
-    core::rules::RuleTable table(schema());
-    gui::RuleGrid grid(g.ctx, table, nullptr);
+    const auto owner = std::make_shared<core::rules::RuleTable>(schema());
+    core::rules::RuleTable& table = *owner;
+    gui::RuleGrid grid(g.ctx, owner, nullptr);
     grid.resize(1200, 700);
     grid.show();
     const fs::path file = bench_file();

@@ -80,4 +80,19 @@ TEST(CliImportEde, RefusesWithoutTouchingTheFile) {
     EXPECT_EQ(test::Run_Cli("import-ede --help").status, 0);
 }
 
+// A slave object file whose rows lack mandatory attributes fails the check, naming where.
+TEST(CliCheck, SlaveObjectsWithoutMandatoryAttributes) {
+    test::TempDir dir;
+    test::Write_File(dir / "BACnet_Slave_SetAccess.xml",
+                     "<BACnet_to_Modbus><BACnet_in_Read><row Data_Type=\"Analog Input\" "
+                     "Eng_Unit=\"95\" Position=\"0\" Length=\"4\" Mnemonic=\"m\"/>"
+                     "</BACnet_in_Read><BACnet_in_Write/></BACnet_to_Modbus>");
+    const auto r = test::Run_Cli("check " + quoted(dir.path()));
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out,
+              "BACnet_Slave_SetAccess.xml: Warning!! The file BACnet_Slave_SetAccess.xml lacks "
+              "values that every row must hold; their cells were left empty: BACnet_in_Read row "
+              "1: Bit [BACnet_in_Read]\n");
+}
+
 }  // namespace

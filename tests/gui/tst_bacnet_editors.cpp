@@ -117,6 +117,74 @@ private slots:
         QVERIFY(f.master->findChild<QPushButton*>(QStringLiteral("Btn_CopyRow"))->isHidden());
     }
 
+    // A read rule's NByte cell hints what its Object Type and Property occupy, as the rule
+    // stands; write rules have no hint.
+    void readNByteCellHintsTheRuleBytes() {
+        Fixture f;
+        f.master->show();
+        auto* read = f.master->Grid(0)->model();
+        const auto hint = [read] {
+            return read->index(0, bacnet::kRdNByte).data(Qt::ToolTipRole).toString();
+        };
+        QCOMPARE(hint(), QString());
+        read->setData(read->index(0, bacnet::kRdObjectType), QStringLiteral("Binary Input"),
+                      Qt::EditRole);
+        read->setData(read->index(0, bacnet::kRdProperty), QStringLiteral("Polarity (84)"),
+                      Qt::EditRole);
+        QCOMPARE(hint(), QStringLiteral("Expected NByte for this Object Type and Property: 1"));
+        read->setData(read->index(0, bacnet::kRdObjectType), QStringLiteral("Analog Input"),
+                      Qt::EditRole);
+        QCOMPARE(hint(), QString());
+        read->setData(read->index(0, bacnet::kRdProperty), QStringLiteral("Present Value (85)"),
+                      Qt::EditRole);
+        QCOMPARE(hint(), QStringLiteral("Expected NByte for this Object Type and Property: 4"));
+        auto* write = f.master->Grid(1)->model();
+        QCOMPARE(write->index(0, bacnet::kWrNByte).data(Qt::ToolTipRole).toString(), QString());
+    }
+
+    // The master grids leave the row-number click and the Enter key to the view, whatever
+    // the settings; the slave grids jump as every editor's grid does.
+    void masterGridsHaveNoRowClickOrEnterJump() {
+        Fixture f;
+        f.app.shell.settings.enable_jump_field_tables = true;
+        f.master->show();
+        auto* grid = f.master->Grid(0);
+        grid->Set_Current_Cell(bacnet::kRdObjectType, 1);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(grid->currentIndex().column(), bacnet::kRdObjectType);
+        emit grid->clicked(grid->model()->index(2, 0));
+        QVERIFY(!grid->selectionModel()->isRowSelected(2));
+        f.master->hide();
+        f.slave->show();
+        auto* slave = f.slave->Grid(0);
+        slave->Set_Current_Cell(1, 1);
+        QTest::keyClick(slave, Qt::Key_Return);
+        QCOMPARE(slave->currentIndex().column(), 2);
+        emit slave->clicked(slave->model()->index(2, 0));
+        QVERIFY(slave->selectionModel()->isRowSelected(2));
+    }
+
+    // Rows of the slave file without mandatory attributes load as far as they go, and the
+    // show says where they are.
+    void slaveWarnsAboutRowsWithoutMandatoryAttributes() {
+        Fixture f;
+        test::Write_File(f.file("BACnet_Slave_SetAccess.xml"),
+                         "<BACnet_to_Modbus><BACnet_in_Read><row Data_Type=\"Analog Input\" "
+                         "Position=\"7\" Bit=\"\" Length=\"4\" Mnemonic=\"m\"/>"
+                         "</BACnet_in_Read><BACnet_in_Write/></BACnet_to_Modbus>");
+        f.slave->show();
+        QCOMPARE(f.app.dialogs.messages.size(), 1);
+        QCOMPARE(f.app.dialogs.messages[0].kind, gui::MsgKind::Warning);
+        QVERIFY2(f.app.dialogs.messages[0].text.endsWith(
+                     QStringLiteral("BACnet_Slave_SetAccess.xml lacks values that every row must "
+                                    "hold; their cells were left empty: BACnet_in_Read row 1: "
+                                    "Eng_Unit")),
+                 qPrintable(f.app.dialogs.messages[0].text));
+        auto* read = f.slave->Grid(0)->model();
+        QCOMPARE(read->index(0, 3).data().toString(), QStringLiteral("7"));
+        QCOMPARE(read->index(0, 7).data().toString(), QStringLiteral("m"));
+    }
+
     void slaveWriteTypeBringsLengthAndPickerSetsUnit() {
         Fixture f;
         f.slave->show();

@@ -7,6 +7,7 @@
 #include <QTabWidget>
 #include <QtTest>
 #include <filesystem>
+#include <memory>
 
 #include "rules/modbus_editors.h"
 #include "rules/rule_grid.h"
@@ -74,12 +75,14 @@ public:
                       {},
                       3088},
                      {.width = 400, .row_operations = false}, nullptr),
-          table(schema) {
-        Add_Grids({{nullptr, &table}});
+          owner(std::make_shared<core::rules::RuleTable>(schema)),
+          table(*owner) {
+        Add_Grids(owner, {{nullptr, &table}});
         Add_Button("Btn_Import", "Import", 3012, [this] { ++imports; });
         Set_Lang();
     }
-    core::rules::RuleTable table;
+    std::shared_ptr<core::rules::RuleTable> owner;
+    core::rules::RuleTable& table;
     int imports = 0;
 
 protected:
@@ -140,8 +143,9 @@ private slots:
             return g;
         }();
         ModbusFixture f;
-        core::rules::RuleTable table(schema);
-        gui::RuleGrid grid(f.app.ctx, table, nullptr);
+        const auto owner = std::make_shared<core::rules::RuleTable>(schema);
+        core::rules::RuleTable& table = *owner;
+        gui::RuleGrid grid(f.app.ctx, owner, nullptr);
         grid.show();
         for (const char* stored : {"beta", "free text"}) {
             table.Set_Cell(2, 1, stored);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/windows.h"
+#include "rules/rule_grid.h"
 #include "started_app.h"
 #include "support/temp_dir.h"
 
@@ -100,6 +101,29 @@ private slots:
                          qPrintable(object_name));
             }
         }
+    }
+
+    // Every window with rule grids, deleted while it is shown (as Qt deletes it with the
+    // wizard): the page control then shows its next grid, which asks its table for headers.
+    // Qt tears the grids down after the window's own data is gone; a grid that outlives its
+    // table shows up here under AddressSanitizer.
+    void everyGridWindowTearsDownWhole() {
+        test::TempDir dir;
+        test::StartedApp s(dir.path());
+        int torn_down = 0;
+        for (auto name : s.windows.Created()) {
+            QWidget* window = s.windows.Find(name);
+            if (window == s.wizard() || window->findChildren<gui::RuleGrid*>().isEmpty()) {
+                continue;
+            }
+            window->show();
+            QCoreApplication::processEvents();
+            delete window;
+            QVERIFY(s.windows.Find(name) == nullptr);
+            ++torn_down;
+        }
+        // The rule family and the DeviceNet offsets: a registry that lost them proves nothing.
+        QVERIFY2(torn_down >= 20, qPrintable(QString::number(torn_down)));
     }
 };
 

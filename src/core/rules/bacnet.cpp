@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <span>
 
 #include "app/parsers.h"
 #include "common/number.h"
@@ -429,6 +430,99 @@ AppendPoint append_point(const RuleTable& t, int position_col, int nbyte_col) {
     return p;
 }
 
+// What an imported object puts in each column of a new rule: a fixed text or one of its own
+// values. Every column is written: the rules land on the append rows whatever they held.
+enum class Imported { Fixed, Key, ObjectType, DataType, Instance, NByte, Position, Mnemonic };
+struct ImportColumn {
+    int column;
+    Imported value;
+    std::string_view fixed = "";
+};
+constexpr ImportColumn kReadImport[] = {
+    {kRdEnable, Imported::Fixed, "Y"},
+    {kRdKey, Imported::Key},
+    {kRdObjectType, Imported::ObjectType},
+    {kRdInstance, Imported::Instance},
+    {kRdProperty, Imported::Fixed, "Present Value (85)"},
+    {kRdNByte, Imported::NByte},
+    {kRdEnDest, Imported::Fixed, "N"},
+    {kRdDNet, Imported::Fixed},
+    {kRdDLen, Imported::Fixed},
+    {kRdDAdd, Imported::Fixed},
+    {kRdPollTime, Imported::Fixed, "1000"},
+    {kRdMaxErr, Imported::Fixed, "0"},
+    {kRdPosition, Imported::Position},
+    {kRdStartBit, Imported::Fixed, "0"},
+    {kRdSwap, Imported::Fixed, "N"},
+    {kRdConvertion, Imported::Fixed},
+    {kRdMnemonic, Imported::Mnemonic},
+};
+constexpr ImportColumn kWriteImport[] = {
+    {kWrEnable, Imported::Fixed, "Y"},
+    {kWrKey, Imported::Key},
+    {kWrObjectType, Imported::ObjectType},
+    {kWrDataType, Imported::DataType},
+    {kWrInstance, Imported::Instance},
+    {kWrProperty, Imported::Fixed, "Present Value (85)"},
+    {kWrPriority, Imported::Fixed, "0"},
+    {kWrNByte, Imported::NByte},
+    {kWrEnDest, Imported::Fixed, "N"},
+    {kWrDNet, Imported::Fixed},
+    {kWrDLen, Imported::Fixed},
+    {kWrDAdd, Imported::Fixed},
+    {kWrChange, Imported::Fixed, "N"},
+    {kWrTimer, Imported::Fixed, "N"},
+    {kWrPollTime, Imported::Fixed, "1000"},
+    {kWrMaxErr, Imported::Fixed, "0"},
+    {kWrPosition, Imported::Position},
+    {kWrStartBit, Imported::Fixed, "0"},
+    {kWrSwap, Imported::Fixed, "N"},
+    {kWrConvertion, Imported::Fixed},
+    {kWrMnemonic, Imported::Mnemonic},
+};
+
+struct ImportedObject {
+    const std::string& key;
+    const readers::EdeObjectType& type;
+    int instance;
+    std::string mnemonic;
+};
+
+// Fills the rule at `at` and moves `at` on by one row and the object's bytes.
+void append_rule(RuleTable& t, AppendPoint& at, std::span<const ImportColumn> columns,
+                 const ImportedObject& object) {
+    const int r = at.row++;
+    for (const ImportColumn& c : columns) {
+        switch (c.value) {
+            case Imported::Fixed:
+                t.Set_Cell(c.column, r, std::string(c.fixed));
+                break;
+            case Imported::Key:
+                t.Set_Cell(c.column, r, object.key);
+                break;
+            case Imported::ObjectType:
+                t.Set_Cell(c.column, r, std::string(object.type.object_type));
+                break;
+            case Imported::DataType:
+                t.Set_Cell(c.column, r, std::string(object.type.data_type));
+                break;
+            case Imported::Instance:
+                t.Set_Cell(c.column, r, std::to_string(object.instance));
+                break;
+            case Imported::NByte:
+                t.Set_Cell(c.column, r, std::to_string(object.type.nbyte));
+                break;
+            case Imported::Position:
+                t.Set_Cell(c.column, r, std::to_string(at.position));
+                break;
+            case Imported::Mnemonic:
+                t.Set_Cell(c.column, r, object.mnemonic);
+                break;
+        }
+    }
+    at.position += object.type.nbyte;
+}
+
 }  // namespace
 
 const GridSchema& Read_Schema() {
@@ -569,6 +663,19 @@ int Property_Bytes(std::string_view property, int object_code) {
     return -1;
 }
 
+int Expected_NByte(std::string_view object_type, std::string_view property) {
+    const int code = Object_Type_Code(object_type);
+    if (code == -1 || proprietary_property(property) || !Valid_Property(property, code, false)) {
+        return -1;
+    }
+    return Property_Bytes(property, code);
+}
+
+std::string NByte_Hint(const RuleTable& read, int row, const lang::TextTable& texts) {
+    const int bytes = Expected_NByte(read.Cell(kRdObjectType, row), read.Cell(kRdProperty, row));
+    return bytes < 0 ? std::string() : texts[kTextExpectedNByte] + std::to_string(bytes);
+}
+
 int Data_Type_Max_Bytes(std::string_view data_type) {
     const std::string u = upper_trim(data_type);
     if (u == "NULL") {
@@ -614,55 +721,14 @@ ImportResult Import_EDE(BACnetAccessRules& set, const std::vector<readers::TBACn
         if (!v.import || type == nullptr) {
             continue;
         }
-        const std::string mnemonic = v.object_name + " - " + v.description;
+        const ImportedObject object{key, *type, v.object_instance,
+                                    v.object_name + " - " + v.description};
         if (v.read) {
-            RuleTable& t = set.read;
-            const int r = rd.row++;
-            t.Set_Cell(kRdEnable, r, "Y");
-            t.Set_Cell(kRdKey, r, key);
-            t.Set_Cell(kRdObjectType, r, std::string(type->object_type));
-            t.Set_Cell(kRdInstance, r, std::to_string(v.object_instance));
-            t.Set_Cell(kRdProperty, r, "Present Value (85)");
-            t.Set_Cell(kRdNByte, r, std::to_string(type->nbyte));
-            t.Set_Cell(kRdEnDest, r, "N");
-            t.Set_Cell(kRdDNet, r, "");
-            t.Set_Cell(kRdDLen, r, "");
-            t.Set_Cell(kRdDAdd, r, "");
-            t.Set_Cell(kRdPollTime, r, "1000");
-            t.Set_Cell(kRdMaxErr, r, "0");
-            t.Set_Cell(kRdPosition, r, std::to_string(rd.position));
-            t.Set_Cell(kRdStartBit, r, "0");
-            t.Set_Cell(kRdSwap, r, "N");
-            t.Set_Cell(kRdConvertion, r, "");
-            t.Set_Cell(kRdMnemonic, r, mnemonic);
-            rd.position += type->nbyte;
+            append_rule(set.read, rd, kReadImport, object);
             ++result.read_added;
         }
         if (v.write) {
-            RuleTable& t = set.write;
-            const int r = wr.row++;
-            t.Set_Cell(kWrEnable, r, "Y");
-            t.Set_Cell(kWrKey, r, key);
-            t.Set_Cell(kWrObjectType, r, std::string(type->object_type));
-            t.Set_Cell(kWrDataType, r, std::string(type->data_type));
-            t.Set_Cell(kWrInstance, r, std::to_string(v.object_instance));
-            t.Set_Cell(kWrProperty, r, "Present Value (85)");
-            t.Set_Cell(kWrPriority, r, "0");
-            t.Set_Cell(kWrNByte, r, std::to_string(type->nbyte));
-            t.Set_Cell(kWrEnDest, r, "N");
-            t.Set_Cell(kWrDNet, r, "");
-            t.Set_Cell(kWrDLen, r, "");
-            t.Set_Cell(kWrDAdd, r, "");
-            t.Set_Cell(kWrChange, r, "N");
-            t.Set_Cell(kWrTimer, r, "N");
-            t.Set_Cell(kWrPollTime, r, "1000");
-            t.Set_Cell(kWrMaxErr, r, "0");
-            t.Set_Cell(kWrPosition, r, std::to_string(wr.position));
-            t.Set_Cell(kWrStartBit, r, "0");
-            t.Set_Cell(kWrSwap, r, "N");
-            t.Set_Cell(kWrConvertion, r, "");
-            t.Set_Cell(kWrMnemonic, r, mnemonic);
-            wr.position += type->nbyte;
+            append_rule(set.write, wr, kWriteImport, object);
             ++result.write_added;
         }
     }

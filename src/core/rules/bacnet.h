@@ -103,6 +103,12 @@ int Object_Type_Code(std::string_view text);
 bool Valid_Property(std::string_view property, int object_code, bool write_rule);
 // The bytes a read property occupies for the object type, -1 when not fixed.
 int Property_Bytes(std::string_view property, int object_code);
+// The NByte a read rule's Object Type and Property occupy; -1 when they fix none (a pair the
+// check refuses, a proprietary property, a Present Value the byte table leaves open).
+int Expected_NByte(std::string_view object_type, std::string_view property);
+// The hint of a read rule's NByte cell: text 1134 and the expected NByte, or empty.
+inline constexpr int kTextExpectedNByte = 1134;
+std::string NByte_Hint(const RuleTable& read, int row, const lang::TextTable& texts);
 // NByte maximum of a data type.
 int Data_Type_Max_Bytes(std::string_view data_type);
 

@@ -78,6 +78,9 @@ GridSchema make_grid(bool read) {
         c.attribute = attribute;
         c.items = std::move(items);
         c.width = width;
+        // Every attribute but Swap must be in each row of the file; the load reports a row
+        // that lacks one.
+        c.mandatory = !attribute.empty() && attribute != "Swap";
         return c;
     };
     g.columns = {

@@ -123,11 +123,25 @@ std::optional<FileFailure> check_bacnet_master(const fs::path& project_dir,
     return as_file_failure(bacnet::Controllo_dati(set, texts), tables);
 }
 
+// A file whose rows lack attributes they must hold fails before its rules are checked: the
+// window warns about it at every show.
+std::optional<FileFailure> missing_attributes(const fs::path& file, const RuleLoadReport& report,
+                                              const lang::TextTable& texts) {
+    if (report.missing_attributes.empty()) {
+        return std::nullopt;
+    }
+    return FileFailure{Missing_Attributes_Message(texts, file, report),
+                       report.missing_attributes.front().section};
+}
+
 std::optional<FileFailure> check_bacnet_slave(const fs::path& project_dir,
                                               const lang::TextTable& texts) {
     bacnet_slave::BACnetSlaveRules set;
     set.Reset(bacnet_slave::Read_Desc_Limit(project_dir));
-    bacnet_slave::Load_Rules(set, project_dir / bacnet_slave::kSlaveFile);
+    const auto file = project_dir / bacnet_slave::kSlaveFile;
+    if (auto failure = missing_attributes(file, bacnet_slave::Load_Rules(set, file), texts)) {
+        return failure;
+    }
     const RuleTable* tables[] = {&set.read, &set.write};
     return as_file_failure(bacnet_slave::Controllo_dati(set, texts), tables);
 }

@@ -19,7 +19,8 @@ std::optional<std::string_view> attribute_of(pugi::xml_node element, std::string
     return std::string_view(attr.value());
 }
 
-void read_row(pugi::xml_node element, RuleTable& table, int row) {
+void read_row(pugi::xml_node element, RuleTable& table, int row, RuleLoadReport& report,
+              std::string_view section) {
     const GridSchema& grid = table.Schema();
     for (int c = 1; c < table.Cols(); ++c) {
         const auto& column = table.Column(c);
@@ -27,6 +28,10 @@ void read_row(pugi::xml_node element, RuleTable& table, int row) {
             continue;
         }
         const auto value = attribute_of(element, column.attribute);
+        if (!value && column.mandatory) {
+            report.missing_attributes.push_back(
+                {std::string(section), row, std::string(column.attribute)});
+        }
         if (column.codec.load) {
             column.codec.load(table, c, row, value);
         } else {
@@ -89,7 +94,7 @@ void Read_Rows(pugi::xml_node section, RuleTable& table, RuleLoadReport& report,
             report.cut_sections.emplace_back(name);
             break;
         }
-        read_row(element, table, row);
+        read_row(element, table, row, report, name);
         ++row;
     }
 }
@@ -201,6 +206,26 @@ std::string Partly_Loaded_Message(const std::string& text_1106, const std::files
 std::string Save_Failure_Message(const std::string& text_1107, const std::filesystem::path& file,
                                  const std::string& reason) {
     return with_placeholder(text_1107, file.filename().string()) + reason;
+}
+
+std::string Missing_Attributes_Message(const lang::TextTable& texts,
+                                       const std::filesystem::path& file,
+                                       const RuleLoadReport& report) {
+    const auto& missing = report.missing_attributes;
+    if (missing.empty()) {
+        return {};
+    }
+    // A file written by hand may lack a column in every row: the first places show which.
+    constexpr std::size_t kShown = 10;
+    std::string text = with_placeholder(texts[kTextMissingAttributes], file.filename().string());
+    for (std::size_t i = 0; i < std::min(missing.size(), kShown); ++i) {
+        text += (i == 0 ? "" : "; ") + missing[i].section + " " + texts[kTextMissingAttributeRow] +
+                std::to_string(missing[i].row) + ": " + missing[i].attribute;
+    }
+    if (missing.size() > kShown) {
+        text += "; ...";
+    }
+    return text;
 }
 
 std::string Rows_Below_List_Question(const std::string& text_1112, int blank_row) {

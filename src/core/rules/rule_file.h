@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lang/text_table.h"
 #include "rules/rule_table.h"
 
 namespace core::rules {
@@ -18,11 +19,19 @@ struct RuleFileSchema {
     std::string_view version;
 };
 
+// A row of the file without an attribute its column must have.
+struct MissingAttribute {
+    std::string section;
+    int row;  // the grid row it loaded into
+    std::string attribute;
+};
+
 // What a load could not take over from the file.
 struct RuleLoadReport {
     bool file_found = false;
     std::vector<std::string> missing_sections;  // sections the file lacks
     std::vector<std::string> cut_sections;      // sections with more rows than the grid holds
+    std::vector<MissingAttribute> missing_attributes;  // in file order
 
     bool Complete() const { return missing_sections.empty() && cut_sections.empty(); }
 };
@@ -71,6 +80,15 @@ std::string Save_Failure_Message(const std::string& text_1107, const std::filesy
 
 // The warning shown after a partial load: text 1106 with the file name.
 std::string Partly_Loaded_Message(const std::string& text_1106, const std::filesystem::path& file);
+
+// The warning after a load that met rows without mandatory attributes: text 1132 with the file
+// name, then each place ("BACnet_in_Read row 3: Eng_Unit"), the first ten of them; empty when
+// there is none.
+inline constexpr int kTextMissingAttributes = 1132;
+inline constexpr int kTextMissingAttributeRow = 1133;
+std::string Missing_Attributes_Message(const lang::TextTable& texts,
+                                       const std::filesystem::path& file,
+                                       const RuleLoadReport& report);
 
 // Text 1112 with the row number: the question asked before rows below the list are let go.
 std::string Rows_Below_List_Question(const std::string& text_1112, int blank_row);

@@ -52,6 +52,9 @@ struct ColumnSchema {
     // A text cell edited over several lines (pasted certificates, keys).
     bool multi_line = false;
     CellCodec codec;
+    // The file must carry the attribute in every row: a row without it loads with the
+    // `missing` value and the load reports it.
+    bool mandatory = false;
 };
 
 // Two row-operation families: plain grids keep check boxes as "Y"/"N" cell texts of

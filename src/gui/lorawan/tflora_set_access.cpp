@@ -20,7 +20,8 @@ RuleEditorTexts texts() {
 TFLoRa_Set_Access::TFLoRa_Set_Access(AppContext& ctx, QWidget* parent)
     : RuleEditor(ctx, "TFLoRa_Set_Access", texts(), {.width = 900, .pages_name = "PC_LoRa"},
                  parent) {
-    Add_Grids({{"TS_LoRa_Uplink", &rules_.uplink}, {"TS_LoRa_Downlink", &rules_.downlink}});
+    Add_Grids(rules_owner_,
+              {{"TS_LoRa_Uplink", &rules_.uplink}, {"TS_LoRa_Downlink", &rules_.downlink}});
     Set_Lang();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "lorawan/lorawan_rules.h"
 #include "rules/rule_editor.h"
 
@@ -18,7 +20,10 @@ protected:
     QString Save() override;
 
 private:
-    core::lorawan::LoRaWANRules rules_;
+    // On the heap: the grids share it (RuleEditor::Add_Grids).
+    std::shared_ptr<core::lorawan::LoRaWANRules> rules_owner_ =
+        std::make_shared<core::lorawan::LoRaWANRules>();
+    core::lorawan::LoRaWANRules& rules_ = *rules_owner_;
 };
 
 }  // namespace gui

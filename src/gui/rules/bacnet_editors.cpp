@@ -216,21 +216,22 @@ int master_width() {
 
 }  // namespace
 
-// The grids show this window's own rule tables (their headers follow the BACnet variant), so
-// they go before the tables do.
-TFBACnetAccess::~TFBACnetAccess() {
-    Release_Grids();
-}
-
 TFBACnetAccess::TFBACnetAccess(AppContext& ctx, QWidget* parent)
-    : RuleEditor(ctx, "TFBACnetAccess", master_texts(), {.width = master_width()}, parent) {
-    Add_Grids({{"TS_BACnet_Read", &rules_.read}, {"TS_BACnet_Write", &rules_.write}});
+    : RuleEditor(ctx, "TFBACnetAccess", master_texts(),
+                 {.width = master_width(), .grid_events = false}, parent) {
+    Add_Grids(rules_owner_, {{"TS_BACnet_Read", &rules_.read}, {"TS_BACnet_Write", &rules_.write}});
     Grid(0)->setObjectName(QStringLiteral("ACG1"));
     Grid(1)->setObjectName(QStringLiteral("ACG2"));
     // This window has no copy and paste of rows.
     Button(kBtnCopyRow)->hide();
     Button(kBtnPasteRow)->hide();
     Add_Button("Btn_Import_CSV", 1359, core::rules::kNoText, [this] { Btn_Import_CSVClick(); });
+    // A read rule's NByte cell tells, as its rule stands, what its Object Type and Property
+    // occupy.
+    Grid(0)->Model()->Set_Cell_Hint(
+        bacnet::kRdNByte, [this](const core::rules::RuleTable& read, int, int row) {
+            return QString::fromStdString(bacnet::NByte_Hint(read, row, ctx_.shell.Text_Table));
+        });
     Set_Lang();
 }
 
@@ -418,7 +419,8 @@ RuleEditorTexts slave_texts() {
 
 TFBACnetSlaveSetAccess::TFBACnetSlaveSetAccess(AppContext& ctx, QWidget* parent)
     : RuleEditor(ctx, "TFBACnetSlaveSetAccess", slave_texts(), {.width = 900}, parent) {
-    Add_Grids({{"TS_BACnet_in_Read", &rules_.read}, {"TS_BACnet_in_Write", &rules_.write}});
+    Add_Grids(rules_owner_,
+              {{"TS_BACnet_in_Read", &rules_.read}, {"TS_BACnet_in_Write", &rules_.write}});
     for (int g = 0; g < 2; ++g) {
         connect(Grid(g), &QTableView::doubleClicked, this, [this, g](const QModelIndex& index) {
             if (index.column() == slave::kEngUnit) {

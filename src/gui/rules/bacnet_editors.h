@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <memory>
 #include <vector>
 
 #include "common/app_context.h"
@@ -58,7 +59,6 @@ private:
 class TFBACnetAccess final : public RuleEditor {
 public:
     TFBACnetAccess(AppContext& ctx, QWidget* parent);
-    ~TFBACnetAccess() override;
 
     core::rules::bacnet::BACnetAccessRules& Rules() { return rules_; }
     void Btn_Import_CSVClick();
@@ -73,7 +73,10 @@ protected:
 private:
     std::filesystem::path file() const;
 
-    core::rules::bacnet::BACnetAccessRules rules_;
+    // On the heap: the grids share it (RuleEditor::Add_Grids).
+    std::shared_ptr<core::rules::bacnet::BACnetAccessRules> rules_owner_ =
+        std::make_shared<core::rules::bacnet::BACnetAccessRules>();
+    core::rules::bacnet::BACnetAccessRules& rules_ = *rules_owner_;
 };
 
 // The engineering-unit picker: units grouped by physical quantity, or a number typed in.
@@ -130,7 +133,10 @@ protected:
 private:
     std::filesystem::path file() const;
 
-    core::rules::bacnet_slave::BACnetSlaveRules rules_;
+    // On the heap: the grids share it (RuleEditor::Add_Grids).
+    std::shared_ptr<core::rules::bacnet_slave::BACnetSlaveRules> rules_owner_ =
+        std::make_shared<core::rules::bacnet_slave::BACnetSlaveRules>();
+    core::rules::bacnet_slave::BACnetSlaveRules& rules_ = *rules_owner_;
 };
 
 }  // namespace gui

@@ -38,7 +38,10 @@ QString text(const std::string& s) {
 }  // namespace
 
 TFDefOffset::TFDefOffset(AppContext& ctx, QWidget* parent)
-    : QDialog(parent), ctx_(ctx), byte_in_(dn::Byte_IN_Schema()), byte_out_(dn::Byte_OUT_Schema()) {
+    : QDialog(parent),
+      ctx_(ctx),
+      byte_in_(std::make_shared<core::rules::RuleTable>(dn::Byte_IN_Schema())),
+      byte_out_(std::make_shared<core::rules::RuleTable>(dn::Byte_OUT_Schema())) {
     setObjectName(QStringLiteral("TFDefOffset"));
     Apply_Window_Style(this);
     resize(kWidth, 600);
@@ -129,8 +132,8 @@ void TFDefOffset::FormShow() {
         ACG_DN_Slaves->setItem(r, 3, new QTableWidgetItem(text(s.Mnemonic)));
     }
     // With no slave both byte grids are empty.
-    byte_in_ = core::rules::RuleTable(dn::Byte_IN_Schema());
-    byte_out_ = core::rules::RuleTable(dn::Byte_OUT_Schema());
+    *byte_in_ = core::rules::RuleTable(dn::Byte_IN_Schema());
+    *byte_out_ = core::rules::RuleTable(dn::Byte_OUT_Schema());
     Show_Bytes();
     PageControl1->setCurrentIndex(0);
     Select_First();
@@ -147,8 +150,8 @@ void TFDefOffset::Save_Data_ByteIN_ByteOUT() {
         return;
     }
     auto& s = List_Slaves_DN[static_cast<std::size_t>(Slave_Before_Select)];
-    s.Bytes_IN = byte_in_;
-    s.Bytes_OUT = byte_out_;
+    s.Bytes_IN = *byte_in_;
+    s.Bytes_OUT = *byte_out_;
 }
 
 void TFDefOffset::Show_Bytes() {
@@ -165,8 +168,8 @@ void TFDefOffset::Update_Slave_DN(int row) {
     Slave_Before_Select = row;
     // The grids show copies of the slave's byte tables until another slave is chosen or OK.
     const auto& s = List_Slaves_DN[static_cast<std::size_t>(row)];
-    byte_in_ = s.Bytes_IN;
-    byte_out_ = s.Bytes_OUT;
+    *byte_in_ = s.Bytes_IN;
+    *byte_out_ = s.Bytes_OUT;
     Show_Bytes();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <memory>
 #include <vector>
 
 #include "common/app_context.h"
@@ -43,8 +44,9 @@ private:
     TitlePanel title_;
     QTableWidget* ACG_DN_Slaves = nullptr;
     QTabWidget* PageControl1 = nullptr;
-    core::rules::RuleTable byte_in_;
-    core::rules::RuleTable byte_out_;
+    // Shared with their grids, which read them while Qt tears the window's children down.
+    std::shared_ptr<core::rules::RuleTable> byte_in_;
+    std::shared_ptr<core::rules::RuleTable> byte_out_;
     RuleGrid* ACG_ByteIN = nullptr;
     RuleGrid* ACG_ByteOUT = nullptr;
     QPushButton* Btn_OK = nullptr;

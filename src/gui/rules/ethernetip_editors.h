@@ -84,7 +84,6 @@ private:
 class TFEtherNetIP_Master_Access final : public RuleEditor {
 public:
     TFEtherNetIP_Master_Access(AppContext& ctx, QWidget* parent);
-    ~TFEtherNetIP_Master_Access() override;
 
     core::rules::ethernetip::ScannerRules& Rules() { return rules_; }
     void Btn_Import_EDSClick();
@@ -101,7 +100,10 @@ protected:
 private:
     std::filesystem::path file() const;
 
-    core::rules::ethernetip::ScannerRules rules_;
+    // On the heap: the grids share it (RuleEditor::Add_Grids).
+    std::shared_ptr<core::rules::ethernetip::ScannerRules> rules_owner_ =
+        std::make_shared<core::rules::ethernetip::ScannerRules>();
+    core::rules::ethernetip::ScannerRules& rules_ = *rules_owner_;
     std::unique_ptr<TFEtherNEtIP_EDS> own_eds_;
     std::unique_ptr<TFEtherNetIP_Data_Seg> own_data_seg_;
 };

@@ -34,13 +34,14 @@ const std::vector<const char*> kSingleGrid = {nullptr};
 
 FieldbusEditor::FieldbusEditor(AppContext& ctx, const Member& member, QWidget* parent)
     : RuleEditor(ctx, member.schema.window.data(), member.texts, member.layout, parent),
-      rules_(member.schema),
+      rules_owner_(std::make_shared<core::rules::MemberRules>(member.schema)),
+      rules_(*rules_owner_),
       check_(member.check) {
     std::vector<RuleEditorGrid> grids;
     for (int g = 0; g < rules_.Grids(); ++g) {
         grids.push_back({member.tab_names.at(static_cast<std::size_t>(g)), &rules_.Table(g)});
     }
-    Add_Grids(std::move(grids));
+    Add_Grids(rules_owner_, std::move(grids));
     Set_Lang();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -35,7 +36,9 @@ protected:
     std::optional<core::rules::RuleFailure> Controllo_dati() override;
     QString Save() override;
 
-    core::rules::MemberRules rules_;
+    // On the heap: the grids share it (RuleEditor::Add_Grids).
+    std::shared_ptr<core::rules::MemberRules> rules_owner_;
+    core::rules::MemberRules& rules_;
 
 private:
     Check check_;

@@ -37,7 +37,7 @@ TFIEC_61850_Access::TFIEC_61850_Access(AppContext& ctx, QWidget* parent)
                   core::rules::kNoText},
                  {.width = 1280, .height = 640, .row_operations = false}, parent) {
     sel_.Reset(',');
-    Add_Grids({{"TS_DA", &sel_.variables}, {"TS_DataSet", &sel_.datasets}});
+    Add_Grids(sel_owner_, {{"TS_DA", &sel_.variables}, {"TS_DataSet", &sel_.datasets}});
 
     // The device list and its tree to the left of the tables.
     auto* left = new QWidget(this);
@@ -85,7 +85,8 @@ TFIEC_61850_Access::TFIEC_61850_Access(AppContext& ctx, QWidget* parent)
     auto* splitter = new QSplitter(Qt::Horizontal, page);
     page->layout()->removeWidget(Grid(kDataSetTab));
     splitter->addWidget(Grid(kDataSetTab));
-    members_grid_ = new RuleGrid(ctx_, sel_.members, splitter);
+    members_grid_ = new RuleGrid(
+        ctx_, std::shared_ptr<core::rules::RuleTable>(sel_owner_, &sel_.members), splitter);
     splitter->addWidget(members_grid_);
     page->layout()->addWidget(splitter);
     connect(Grid(kDataSetTab)->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -102,12 +103,9 @@ TFIEC_61850_Access::TFIEC_61850_Access(AppContext& ctx, QWidget* parent)
 }
 
 TFIEC_61850_Access::~TFIEC_61850_Access() {
-    // The tree links the shown device's elements and the grids read the tables: both go
-    // before the selection they look at.
+    // The tree links the shown device's elements: it goes before the selection it looks at.
     tree_->setModel(nullptr);
     delete tree_model_;
-    delete members_grid_;
-    Release_Grids();
 }
 
 void TFIEC_61850_Access::Set_Lang() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 
 #include "rules/iec61850_client.h"
 #include "rules/rule_editor.h"
@@ -50,7 +51,10 @@ private:
     void show_members(int row);
     void reload_tables();
 
-    core::rules::iec61850_client::ClientSelection sel_;
+    // On the heap: the grids share it (RuleEditor::Add_Grids).
+    std::shared_ptr<core::rules::iec61850_client::ClientSelection> sel_owner_ =
+        std::make_shared<core::rules::iec61850_client::ClientSelection>();
+    core::rules::iec61850_client::ClientSelection& sel_ = *sel_owner_;
     // The file could not be read: it is kept, so OK does not write over it.
     bool keep_file_ = false;
     QListWidget* lb_devices_ = nullptr;

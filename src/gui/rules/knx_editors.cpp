@@ -11,7 +11,7 @@ TFKNXAccess::TFKNXAccess(AppContext& ctx, QWidget* parent)
                   {},
                   4533},
                  {.width = 1300}, parent, core::rules::knx::kFile) {
-    Add_Grids({{nullptr, &rules_.table}});
+    Add_Grids(rules_owner_, {{nullptr, &rules_.table}});
     Set_Lang();
 }
 

@@ -32,8 +32,9 @@ const char* object_name(modbus::Variant v) {
 
 ModbusMasterEditor::ModbusMasterEditor(AppContext& ctx, modbus::Variant variant, QWidget* parent)
     : RuleEditor(ctx, object_name(variant), texts(variant), {.width = 1100}, parent),
-      rules_(variant) {
-    Add_Grids({{"TS_Modbus_Read", &rules_.read}, {"TS_Modbus_Write", &rules_.write}});
+      rules_owner_(std::make_shared<modbus::ModbusRules>(variant)),
+      rules_(*rules_owner_) {
+    Add_Grids(rules_owner_, {{"TS_Modbus_Read", &rules_.read}, {"TS_Modbus_Write", &rules_.write}});
     Set_Lang();
 }
 

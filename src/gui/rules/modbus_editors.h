@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "rules/modbus.h"
 #include "rules/rule_editor.h"
 
@@ -22,7 +24,9 @@ protected:
 private:
     std::filesystem::path file() const;
 
-    core::rules::modbus::ModbusRules rules_;
+    // On the heap: the grids share it (RuleEditor::Add_Grids).
+    std::shared_ptr<core::rules::modbus::ModbusRules> rules_owner_;
+    core::rules::modbus::ModbusRules& rules_;
 };
 
 // Modbus TCP master, ModbusTCPM_SetAccess.xml (step "Modbus Set Access").

@@ -89,7 +89,8 @@ TFMQTT_Set_Topic::TFMQTT_Set_Topic(AppContext& ctx, QWidget* parent)
                   {5214, 5215},
                   5223},
                  {.width = 1250}, parent, mqtt::kFile) {
-    Add_Grids({{"TS_MQTT_Publish", &rules_.publish}, {"TS_MQTT_Subscribe", &rules_.subscribe}});
+    Add_Grids(rules_owner_,
+              {{"TS_MQTT_Publish", &rules_.publish}, {"TS_MQTT_Subscribe", &rules_.subscribe}});
     for (int g = 0; g < Grid_Count(); ++g) {
         const int template_col = g == 0 ? mqtt::kPubTemplate : mqtt::kSubTemplate;
         connect(Grid(g), &QAbstractItemView::doubleClicked, this,

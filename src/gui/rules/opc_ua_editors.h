@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "rules/opc_ua.h"
 #include "rules/rule_editor.h"
 
@@ -22,7 +24,10 @@ private:
     // ASGComboChange: a Type picked in `row` sets its Length and R/W.
     void ASGComboChange(int row);
 
-    core::rules::opc_ua::ServerRules rules_;
+    // On the heap: the grids share it (RuleEditor::Add_Grids).
+    std::shared_ptr<core::rules::opc_ua::ServerRules> rules_owner_ =
+        std::make_shared<core::rules::opc_ua::ServerRules>();
+    core::rules::opc_ua::ServerRules& rules_ = *rules_owner_;
 };
 
 }  // namespace gui

@@ -36,7 +36,7 @@ QVBoxLayout* Dialog_Frame(QDialog* dialog, const char* name, int width, int heig
 
 RuleEditor::RuleEditor(AppContext& ctx, const char* object_name, RuleEditorTexts texts,
                        RuleEditorLayout layout, QWidget* parent)
-    : QDialog(parent), ctx_(ctx), texts_(std::move(texts)) {
+    : QDialog(parent), ctx_(ctx), texts_(std::move(texts)), grid_events_(layout.grid_events) {
     setObjectName(QString::fromLatin1(object_name));
     Apply_Window_Style(this);
     resize(layout.width, layout.height);
@@ -82,9 +82,10 @@ RuleEditor::RuleEditor(AppContext& ctx, const char* object_name, RuleEditorTexts
     connect(buttons_[kBtnPasteRow], &QPushButton::clicked, this, [this] { Btn_PasteRowClick(); });
 }
 
-void RuleEditor::Add_Grids(std::vector<RuleEditorGrid> grids) {
+void RuleEditor::Add_Grids(const std::shared_ptr<void>& rules, std::vector<RuleEditorGrid> grids) {
     for (const auto& g : grids) {
-        auto* view = new RuleGrid(ctx_, *g.table, pages_);
+        auto* view =
+            new RuleGrid(ctx_, std::shared_ptr<core::rules::RuleTable>(rules, g.table), pages_);
         auto* page = new QWidget(pages_);
         if (g.tab_name != nullptr) {
             page->setObjectName(QString::fromLatin1(g.tab_name));
@@ -95,16 +96,10 @@ void RuleEditor::Add_Grids(std::vector<RuleEditorGrid> grids) {
         page_layout->setContentsMargins(2, 2, 2, 2);
         page_layout->addWidget(view);
         pages_->addTab(page, QString());
+        view->Set_Grid_Events(grid_events_);
         views_.push_back(view);
         copied_.push_back(false);
     }
-}
-
-void RuleEditor::Release_Grids() {
-    for (auto* view : views_) {
-        delete view;
-    }
-    views_.clear();
 }
 
 QPushButton* RuleEditor::Add_Button(const char* name, Caption caption, Caption hint,
@@ -176,6 +171,12 @@ void RuleEditor::Report_Load(const core::rules::RuleLoadReport& report,
         const auto message = core::rules::Partly_Loaded_Message(
             ctx_.shell.Text(core::rules::kTextFilePartlyLoaded), file);
         ctx_.dialogs.Message(this, MsgKind::Warning, QString::fromStdString(message),
+                             MsgButtons::Ok);
+    }
+    const auto missing =
+        core::rules::Missing_Attributes_Message(ctx_.shell.Text_Table, file, report);
+    if (!missing.empty()) {
+        ctx_.dialogs.Message(this, MsgKind::Warning, QString::fromStdString(missing),
                              MsgButtons::Ok);
     }
 }

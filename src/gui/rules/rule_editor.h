@@ -5,6 +5,7 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -50,6 +51,7 @@ struct RuleEditorLayout {
     int height = 560;
     const char* pages_name = "PageControl1";
     bool row_operations = true;  // false: no Delete/Insert/Copy/Paste Row buttons
+    bool grid_events = true;     // false: no row-number click, header auto-size or Enter jump
 };
 
 // A modal dialog of the rule-editor family that is no rule editor itself (an import or a
@@ -88,10 +90,6 @@ public:
     bool Row_Copied(int grid) const { return copied_[static_cast<std::size_t>(grid)]; }
 
 protected:
-    // Deletes the grids. A member whose rule tables are its own data members calls it from its
-    // destructor: the grids read their tables while Qt tears them down, which would otherwise
-    // happen after the tables are gone.
-    void Release_Grids();
     // Reset and reload from the project file, every time the window is shown (not when a
     // minimised window is restored: that would throw the user's edits away).
     virtual void FormShow() = 0;
@@ -105,9 +103,11 @@ protected:
     virtual void Insert_Table_Row(int grid, int row);
 
     void showEvent(QShowEvent* event) override;
-    // Creates the tabs and grids over the member's tables (which the member owns, so this
-    // runs from the member's constructor once its tables exist).
-    void Add_Grids(std::vector<RuleEditorGrid> grids);
+    // Creates the tabs and grids over tables that live in `rules`, the member's rule set (so
+    // this runs from the member's constructor once the set exists). The grids share the set's
+    // ownership: Qt deletes them with the window's children, after the member's own data has
+    // gone, and they still read their tables on the way.
+    void Add_Grids(const std::shared_ptr<void>& rules, std::vector<RuleEditorGrid> grids);
     // A button of the member's own, placed before the row buttons; its texts follow the
     // language like the shared ones.
     QPushButton* Add_Button(const char* name, Caption caption, Caption hint,
@@ -142,6 +142,7 @@ private:
     RuleEditorTexts texts_;
     std::vector<RuleGrid*> views_;
     std::vector<bool> copied_;
+    bool grid_events_;
     TitlePanel title_;
     QVBoxLayout* body_ = nullptr;
     QTabWidget* pages_ = nullptr;

@@ -20,8 +20,9 @@ QString qs(const std::string& s) {
 
 }  // namespace
 
-RuleTableModel::RuleTableModel(AppContext& ctx, core::rules::RuleTable& table, QObject* parent)
-    : QAbstractTableModel(parent), ctx_(ctx), table_(table) {}
+RuleTableModel::RuleTableModel(AppContext& ctx, std::shared_ptr<core::rules::RuleTable> table,
+                               QObject* parent)
+    : QAbstractTableModel(parent), ctx_(ctx), owner_(std::move(table)), table_(*owner_) {}
 
 const core::rules::ColumnSchema& RuleTableModel::column(int c) const {
     return table_.Schema().columns[static_cast<std::size_t>(c)];
@@ -195,8 +196,9 @@ void RuleGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
     QStyledItemDelegate::setModelData(editor, model, index);
 }
 
-RuleGrid::RuleGrid(AppContext& ctx, core::rules::RuleTable& table, QWidget* parent)
-    : QTableView(parent), ctx_(ctx), model_(new RuleTableModel(ctx, table, this)) {
+RuleGrid::RuleGrid(AppContext& ctx, std::shared_ptr<core::rules::RuleTable> shared, QWidget* parent)
+    : QTableView(parent), ctx_(ctx), model_(new RuleTableModel(ctx, std::move(shared), this)) {
+    const core::rules::RuleTable& table = model_->Table();
     setObjectName(QString::fromUtf8(table.Schema().name.data(),
                                     static_cast<qsizetype>(table.Schema().name.size())));
     // The row header is hidden and sized before the model arrives: a shown one would measure
@@ -212,7 +214,7 @@ RuleGrid::RuleGrid(AppContext& ctx, core::rules::RuleTable& table, QWidget* pare
         setColumnWidth(c, table.Column(c).width);
     }
     connect(this, &QTableView::clicked, this, [this](const QModelIndex& index) {
-        if (index.column() == 0) {
+        if (grid_events_ && index.column() == 0) {
             // The whole row, whatever the view's own selection behaviour allows.
             const QItemSelection row(model_->index(index.row(), 0),
                                      model_->index(index.row(), model_->columnCount() - 1));
@@ -220,7 +222,7 @@ RuleGrid::RuleGrid(AppContext& ctx, core::rules::RuleTable& table, QWidget* pare
         }
     });
     connect(horizontalHeader(), &QHeaderView::sectionDoubleClicked, this, [this](int section) {
-        if (ctx_.shell.settings.Double_Click_Auto_Size) {
+        if (grid_events_ && ctx_.shell.settings.Double_Click_Auto_Size) {
             resizeColumnToContents(section);
         }
     });
@@ -245,7 +247,7 @@ void RuleGrid::Refresh() {
 
 void RuleGrid::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (!enter || !ctx_.shell.settings.enable_jump_field_tables) {
+    if (!enter || !grid_events_ || !ctx_.shell.settings.enable_jump_field_tables) {
         QTableView::keyPressEvent(event);
         return;
     }

@@ -5,6 +5,7 @@
 #include <QTableView>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "common/app_context.h"
 #include "rules/rule_table.h"
@@ -12,13 +13,15 @@
 namespace gui {
 
 // The generic model over one core rule table: grid row r is model row r - 1 (row 0 of the
-// grid is the header), columns are the grid's own columns.
+// grid is the header), columns are the grid's own columns. The model shares the table's
+// ownership: Qt tears a grid down with its window's children, after the window's own data is
+// gone, and the grid still asks its model for headers and cells on the way.
 class RuleTableModel final : public QAbstractTableModel {
 public:
     // The index of the item the user picked in a drop-down cell (int; -1: typed text).
     static constexpr int kPickedRole = Qt::UserRole + 1;
 
-    RuleTableModel(AppContext& ctx, core::rules::RuleTable& table, QObject* parent);
+    RuleTableModel(AppContext& ctx, std::shared_ptr<core::rules::RuleTable> table, QObject* parent);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -41,6 +44,7 @@ private:
     const core::rules::ColumnSchema& column(int c) const;
 
     AppContext& ctx_;
+    std::shared_ptr<core::rules::RuleTable> owner_;
     core::rules::RuleTable& table_;
     std::map<int, CellHint> cell_hints_;
 };
@@ -64,7 +68,7 @@ public:
 // click in column 0 selecting the row.
 class RuleGrid final : public QTableView {
 public:
-    RuleGrid(AppContext& ctx, core::rules::RuleTable& table, QWidget* parent);
+    RuleGrid(AppContext& ctx, std::shared_ptr<core::rules::RuleTable> table, QWidget* parent);
 
     RuleTableModel* Model() const { return model_; }
     core::rules::RuleTable& Table() const { return model_->Table(); }
@@ -73,6 +77,9 @@ public:
     void Set_Current_Cell(int col, int row);
     // Applies the table's hidden flags and reloads every cell.
     void Refresh();
+    // Whether the grid answers a click in column 0, a header double click and the Enter key
+    // as every editor's grid does; off, it leaves them to the view.
+    void Set_Grid_Events(bool on) { grid_events_ = on; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -80,6 +87,7 @@ protected:
 private:
     AppContext& ctx_;
     RuleTableModel* model_;
+    bool grid_events_ = true;
 };
 
 }  // namespace gui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -52,7 +53,9 @@ protected:
 
     std::filesystem::path file() const { return ctx_.shell.files.Path(file_name_); }
 
-    Rules rules_;
+    // On the heap: the grids share it (RuleEditor::Add_Grids).
+    std::shared_ptr<Rules> rules_owner_ = std::make_shared<Rules>();
+    Rules& rules_ = *rules_owner_;
 
 private:
     std::string_view file_name_;

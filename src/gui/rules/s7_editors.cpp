@@ -11,7 +11,7 @@ TFS7_Protocol_Set_Access::TFS7_Protocol_Set_Access(AppContext& ctx, QWidget* par
                   {5914, 5915},
                   5956},
                  {.width = 1400}, parent, core::rules::s7::kFile) {
-    Add_Grids({{"TS_S7_Read", &rules_.read}, {"TS_S7_Write", &rules_.write}});
+    Add_Grids(rules_owner_, {{"TS_S7_Read", &rules_.read}, {"TS_S7_Write", &rules_.write}});
     Set_Lang();
 }
 

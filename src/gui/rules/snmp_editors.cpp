@@ -15,7 +15,7 @@ TFSNMPManagerAccess::TFSNMPManagerAccess(AppContext& ctx, QWidget* parent)
                   {},
                   6147},
                  {.width = 1100}, parent) {
-    Add_Grids({{nullptr, &rules_.rules}});
+    Add_Grids(rules_owner_, {{nullptr, &rules_.rules}});
     Set_Lang();
 }
 
@@ -45,7 +45,7 @@ TFSNMP_Trap_Access::TFSNMP_Trap_Access(AppContext& ctx, QWidget* parent)
                   {6214, 6215},
                   6275},
                  {.width = 1100}, parent) {
-    Add_Grids({{"TS_SNMP_Read", &rules_.read}, {"TS_SNMP_Write", &rules_.write}});
+    Add_Grids(rules_owner_, {{"TS_SNMP_Read", &rules_.read}, {"TS_SNMP_Write", &rules_.write}});
     for (int g = 0; g < Grid_Count(); ++g) {
         RuleTableModel* model = Grid(g)->Model();
         QObject::connect(

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "rules/rule_editor.h"
 #include "rules/snmp.h"
 
@@ -19,7 +21,10 @@ protected:
 private:
     std::filesystem::path file() const;
 
-    core::rules::snmp::ManagerRules rules_;
+    // On the heap: the grids share it (RuleEditor::Add_Grids).
+    std::shared_ptr<core::rules::snmp::ManagerRules> rules_owner_ =
+        std::make_shared<core::rules::snmp::ManagerRules>();
+    core::rules::snmp::ManagerRules& rules_ = *rules_owner_;
 };
 
 // SNMP agent objects and traps, SNMP_Trap.xml (step "Set SNMP Access"): read and write lists,
@@ -40,7 +45,10 @@ protected:
 private:
     std::filesystem::path file() const;
 
-    core::rules::snmp::AgentRules rules_;
+    // On the heap: the grids share it (RuleEditor::Add_Grids).
+    std::shared_ptr<core::rules::snmp::AgentRules> rules_owner_ =
+        std::make_shared<core::rules::snmp::AgentRules>();
+    core::rules::snmp::AgentRules& rules_ = *rules_owner_;
 };
 
 }  // namespace gui

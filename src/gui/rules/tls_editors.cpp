@@ -18,7 +18,7 @@ TFTLS_Server_Known_Cert::TFTLS_Server_Known_Cert(AppContext& ctx, QWidget* paren
                   {},
                   5121},
                  {.width = 820, .height = 800}, parent, tls::kFile) {
-    Add_Grids({{nullptr, &rules_.table}});
+    Add_Grids(rules_owner_, {{nullptr, &rules_.table}});
     Init_Table();
     Set_Lang();
 }

@@ -120,6 +120,49 @@ TEST(BACnetSlave, WriteTypeLengthAndFile) {
     EXPECT_EQ(again.write, set.write);
 }
 
+// Every attribute but Swap must be in each row: a row without one still loads, and the load
+// names the section, the row and the attribute; nothing else of the file is lost.
+TEST(BACnetSlave, MissingMandatoryAttributesAreReported) {
+    test::TempDir dir;
+    const auto file = dir / std::string(kSlaveFile);
+    std::ofstream(file) << "<BACnet_to_Modbus><BACnet_in_Read>"
+                           "<row Data_Type=\"Analog Input\" Eng_Unit=\"95\" Position=\"0\" "
+                           "Bit=\"\" Length=\"4\" Mnemonic=\"a\"/>"
+                           "<row Data_Type=\"Analog Value\" Position=\"4\" Bit=\"\" "
+                           "Length=\"4\"/>"
+                           "</BACnet_in_Read><BACnet_in_Write>"
+                           "<row Eng_Unit=\"95\" Position=\"0\" Bit=\"0\" Length=\"1\" "
+                           "Swap=\"Y\" Mnemonic=\"w\"/>"
+                           "</BACnet_in_Write></BACnet_to_Modbus>";
+    BACnetSlaveRules set;
+    const auto report = Load_Rules(set, file);
+    ASSERT_EQ(report.missing_attributes.size(), 3u);
+    EXPECT_EQ(set.read.Cell(kSwap, 1), "N");
+    EXPECT_EQ(set.read.Cell(kPosition, 2), "4");
+    EXPECT_EQ(set.read.Cell(kEngUnit, 2), "");
+    EXPECT_EQ(set.write.Cell(kSwap, 1), "Y");
+    EXPECT_EQ(set.write.Cell(kMnemonic, 1), "w");
+    const auto t = texts();
+    EXPECT_EQ(Missing_Attributes_Message(t, file, report),
+              "Warning!! The file BACnet_Slave_SetAccess.xml lacks values that every row must "
+              "hold; their cells were left empty: BACnet_in_Read row 2: Eng_Unit; "
+              "BACnet_in_Read row 2: Mnemonic; BACnet_in_Write row 1: Data_Type");
+
+    // A column missing from a whole file written by hand: the first ten places are named.
+    std::string rows;
+    for (int i = 0; i < 12; ++i) {
+        rows += "<row Data_Type=\"Analog Input\" Eng_Unit=\"95\" Position=\"" +
+                std::to_string(4 * i) + "\" Bit=\"\" Length=\"4\"/>";
+    }
+    std::ofstream(file) << "<BACnet_to_Modbus><BACnet_in_Read>" << rows
+                        << "</BACnet_in_Read><BACnet_in_Write/></BACnet_to_Modbus>";
+    BACnetSlaveRules many;
+    const auto message = Missing_Attributes_Message(t, file, Load_Rules(many, file));
+    EXPECT_NE(message.find("BACnet_in_Read row 10: Mnemonic; ..."), std::string::npos) << message;
+    EXPECT_EQ(message.find("row 11"), std::string::npos) << message;
+    EXPECT_EQ(many.read.Rule_Count(), 12);
+}
+
 TEST(EngUnits, LookupsBothWaysAndCategories) {
     using namespace core::rules::eng_units;
     EXPECT_EQ(Desc_Unit(0), "square-meters");

@@ -317,4 +317,35 @@ TEST(BACnetMaster, PropertyBytes) {
     EXPECT_EQ(Data_Type_Max_Bytes("whatever"), 255);
 }
 
+// The read grid's NByte hint: the bytes of a pair the check accepts, nothing where the rule
+// fixes none.
+TEST(BACnetMaster, ExpectedNByteHint) {
+    const struct {
+        const char* type;
+        const char* property;
+        int bytes;
+    } cases[] = {
+        {"Binary Input", "Polarity (84)", 1},
+        {" analog input ", "present value (85)", 4},
+        {"Large Analog Value", "Present Value (85)", 8},
+        {"Accumulator", "PreScale (185)", 5},
+        {"200", "Object Type (79)", 2},
+        {"Analog Input", "Polarity (84)", -1},
+        {"Analog Value", "Present Value (85)", -1},
+        {"Analog Input", "600", -1},
+        {"Analog Input", "Colour (1)", -1},
+        {"", "", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " / " + c.property);
+        EXPECT_EQ(Expected_NByte(c.type, c.property), c.bytes);
+    }
+    const auto t = texts();
+    BACnetAccessRules set;
+    set.read.Set_Cell(kRdObjectType, 1, "Accumulator");
+    set.read.Set_Cell(kRdProperty, 1, "Scale (187)");
+    EXPECT_EQ(NByte_Hint(set.read, 1, t), "Expected NByte for this Object Type and Property: 1");
+    EXPECT_EQ(NByte_Hint(set.read, 2, t), "");
+}
+
 }  // namespace
