@@ -383,7 +383,7 @@ GridSchema server_grid() {
     g.rows = 2;
     g.columns.push_back(column(5426, kNoText, RowNumber, 40));
     // Enable is shown as its "Y"/"N" text: the grid only selects rows.
-    const int widths[] = {50, 220, 130, 90, 90, 110, 110, 100, 140, 160};
+    const int widths[] = {50, 220, 160, 90, 90, 110, 110, 120, 150, 160};
     for (int c = kSgEnable; c <= kSgMnemonic; ++c) {
         g.columns.push_back(column(5426 + c, 5436 + c, Text, widths[c - 1]));
     }
@@ -404,10 +404,10 @@ GridSchema var_grid(bool write) {
         check(5448, 5467),
         column(5449, 5468, Text, 160),
         column(5450, 5469, DropDown, 90, names_of(OpcUaTable::NodeIdType, {0, 3, 4, 5})),
-        column(5451, 5470, Text, 200),
+        column(5451, 5470, Text, 270),
         column(5452, 5471, DropDown, 90,
                names_of(OpcUaTable::DataType, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14})),
-        column(5453, 5472, Text, 70),
+        column(5453, 5472, Text, 120),
     };
     if (write) {
         g.columns.push_back(check(5464, 5483));
@@ -437,11 +437,11 @@ GridSchema scan_grid() {
     g.rows = 2;
     g.family = GridFamily::CheckBox;
     g.columns = {
-        column(5702, kNoText, RowNumber, 40), column(5703, kNoText, CheckBox, 50),
-        column(5704, kNoText, CheckBox, 50),  column(5705, kNoText, Text, 180),
+        column(5702, kNoText, RowNumber, 40), column(5703, kNoText, CheckBox, 80),
+        column(5704, kNoText, CheckBox, 80),  column(5705, kNoText, Text, 180),
         column(5706, kNoText, Text, 90),      column(5707, kNoText, Text, 250),
-        column(5708, kNoText, Text, 90),      column(5709, kNoText, Text, 110),
-        column(5710, kNoText, Text, 90),
+        column(5708, kNoText, Text, 90),      column(5709, kNoText, Text, 120),
+        column(5710, kNoText, Text, 120),
     };
     return g;
 }
