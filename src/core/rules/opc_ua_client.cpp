@@ -374,13 +374,20 @@ std::vector<std::string> names_of(OpcUaTable table, std::initializer_list<int> c
     return names;
 }
 
-GridSchema server_grid() {
-    using enum CellKind;
+// A grid that only shows a list: no Enable column, every row shown is an entry, and as many
+// rows as the list has (a single empty one for none).
+GridSchema view_grid(std::string_view name) {
     GridSchema g;
-    g.name = "ACG_OPC_UA_Server";
+    g.name = name;
     g.enable_column = kNoColumn;
     g.key_column = kNoColumn;
     g.rows = 2;
+    return g;
+}
+
+GridSchema server_grid() {
+    using enum CellKind;
+    GridSchema g = view_grid("ACG_OPC_UA_Server");
     g.columns.push_back(column(5426, kNoText, RowNumber, 40));
     // Enable is shown as its "Y"/"N" text: the grid only selects rows.
     const int widths[] = {50, 220, 160, 90, 90, 110, 110, 120, 150, 160};
@@ -430,11 +437,7 @@ GridSchema var_grid(bool write) {
 
 GridSchema scan_grid() {
     using enum CellKind;
-    GridSchema g;
-    g.name = "ACG_OPC_UA_Scan_Var";
-    g.enable_column = kNoColumn;
-    g.key_column = kNoColumn;
-    g.rows = 2;
+    GridSchema g = view_grid("ACG_OPC_UA_Scan_Var");
     g.family = GridFamily::CheckBox;
     g.columns = {
         column(5702, kNoText, RowNumber, 40), column(5703, kNoText, CheckBox, 80),
