@@ -1,8 +1,11 @@
 // The OPC UA client window with its add and scan dialogs, scanning a real node-opcua server on
 // 127.0.0.1 through the discovery library.
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
 #include <filesystem>
@@ -201,6 +204,62 @@ private slots:
         QVERIFY2(shown.startsWith(QStringLiteral("The server gave no variables: ")),
                  qPrintable(shown));
         QVERIFY(f.client->Servers()[0].Var_List_R.empty());
+        f.client->hide();
+    }
+
+    // Modify shows the server's identity fields and keeps its variables; a deleted server
+    // comes back when the window is cancelled.
+    void modifyKeepsTheVariablesAndCancelBringsDeletedBack() {
+        Fixture f(false);
+        test::Write_File(
+            f.file(),
+            "<OPC_UA_Client><OPC_UA_Server_List><OPC_UA_Server Enable=\"0\" "
+            "ServerAddress=\"opc.tcp://10.0.0.5:4840\" Authorization=\"Anonymous\" "
+            "SecurityType=\"Sign\" SecurityPolicy=\"Basic 256\"><OPC_UA_Variables>"
+            "<OPC_UA_Read_Var><Variable Enable=\"1\" DisplayName=\"t\" NodeType=\"Numeric\" "
+            "NodeID=\"7\" VarType=\"Int16\" NameSpaceIndex=\"1\"/></OPC_UA_Read_Var>"
+            "<OPC_UA_Write_Var/></OPC_UA_Variables></OPC_UA_Server></OPC_UA_Server_List>"
+            "</OPC_UA_Client>");
+        f.client->show();
+        QCOMPARE(f.client->Grid(0)->model()->index(0, opc_ua::kVarDisplayName).data().toString(),
+                 QStringLiteral("t"));
+        bool policy_follows = false;
+        bool fields_follow = false;
+        QTimer::singleShot(0, f.add, [&] {
+            policy_follows = f.add->CB_Sec_Policy->currentText() == QStringLiteral("Basic 256") &&
+                             f.add->CB_Sec_Policy->isEnabled();
+            f.add->CB_Sec_Type->setCurrentIndex(0);
+            policy_follows = policy_follows && !f.add->CB_Sec_Policy->isEnabled() &&
+                             f.add->CB_Sec_Policy->currentIndex() == 0;
+            f.add->CB_Auth->setCurrentIndex(2);
+            fields_follow = f.add->RE_Certificate->isVisibleTo(f.add) &&
+                            !f.add->E_User->isVisibleTo(f.add) && f.add->CB_Sec_Type->y() == 368;
+            f.add->Btn_OKClick();  // no certificate yet
+            f.add->RE_Certificate->setPlainText(QStringLiteral("cert"));
+            f.add->RE_Priv_Key->setPlainText(QStringLiteral("key"));
+            f.add->Btn_OKClick();
+        });
+        f.client->Modify_Server();
+        QVERIFY(policy_follows);
+        QVERIFY(fields_follow);
+        QCOMPARE(f.app.dialogs.messages.last().text,
+                 QStringLiteral("Error!! The Certificate cannot be empty"));
+        const auto& modified = f.client->Servers()[0];
+        QCOMPARE(modified.Authorization, std::string("Certificate"));
+        QCOMPARE(modified.SecurityType, std::string("None"));
+        QCOMPARE(modified.Certificate, std::string("cert"));
+        QCOMPARE(modified.Var_List_R.size(), std::size_t{1});
+
+        f.app.dialogs.answers = {gui::MsgAnswer::No};
+        f.client->Delete_Server();
+        QCOMPARE(f.client->Servers().size(), std::size_t{1});
+        f.client->Delete_Server();
+        QCOMPARE(f.client->Servers().size(), std::size_t{0});
+        QVERIFY(!f.client->Pages()->isEnabled());
+        f.client->reject();
+        f.client->show();
+        QCOMPARE(f.client->Servers().size(), std::size_t{1});
+        QCOMPARE(f.client->Servers()[0].Authorization, std::string("Anonymous"));
         f.client->hide();
     }
 
