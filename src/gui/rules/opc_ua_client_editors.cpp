@@ -320,6 +320,11 @@ TFOPC_UA_Scan_Server::TFOPC_UA_Scan_Server(AppContext& ctx, QWidget* parent)
     Timer_Scan->setObjectName(QStringLiteral("Timer_Scan"));
     Timer_Scan->setInterval(100);
     connect(Timer_Scan, &QTimer::timeout, this, [this] { Timer_ScanTimer(); });
+    // A dialog closed before its scan began does not browse behind the user's back.
+    connect(this, &QDialog::finished, this, [this] {
+        Timer_Scan->stop();
+        done_ = true;
+    });
     Set_Lang();
 }
 
