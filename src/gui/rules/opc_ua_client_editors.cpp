@@ -441,7 +441,7 @@ TFOPC_UA_Client_Access::TFOPC_UA_Client_Access(AppContext& ctx, QWidget* parent)
     for (const auto& b : kServerButtons) {
         auto* button = make_button(panel, b.name);
         row->addWidget(button);
-        server_buttons_.emplace_back(button, b.caption);
+        server_buttons_.push_back(button);
     }
     row->addStretch(1);
     panel_layout->addLayout(row);
@@ -456,10 +456,10 @@ TFOPC_UA_Client_Access::TFOPC_UA_Client_Access(AppContext& ctx, QWidget* parent)
     Add_Grids({{"TS_Var_Read", &var_r_}, {"TS_Var_Write", &var_w_}});
     Add_Button("Btn_AutoPosition", 5416, 5423, [this] { Btn_AutoPositionClick(); });
 
-    connect(server_buttons_[0].first, &QPushButton::clicked, this, [this] { Add_Server(); });
-    connect(server_buttons_[1].first, &QPushButton::clicked, this, [this] { Delete_Server(); });
-    connect(server_buttons_[2].first, &QPushButton::clicked, this, [this] { Modify_Server(); });
-    connect(server_buttons_[3].first, &QPushButton::clicked, this, [this] { Scan_Server(); });
+    connect(server_buttons_[0], &QPushButton::clicked, this, [this] { Add_Server(); });
+    connect(server_buttons_[1], &QPushButton::clicked, this, [this] { Delete_Server(); });
+    connect(server_buttons_[2], &QPushButton::clicked, this, [this] { Modify_Server(); });
+    connect(server_buttons_[3], &QPushButton::clicked, this, [this] { Scan_Server(); });
     connect(server_grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { Show_OPC_UA_Var_List(); });
     connect(server_grid_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
@@ -488,8 +488,8 @@ TFOPC_UA_Client_Access::~TFOPC_UA_Client_Access() {
 void TFOPC_UA_Client_Access::Set_Lang() {
     RuleEditor::Set_Lang();
     for (std::size_t i = 0; i < server_buttons_.size(); ++i) {
-        server_buttons_[i].first->setText(ctx_.Text(kServerButtons[i].caption));
-        server_buttons_[i].first->setToolTip(ctx_.Text(kServerButtons[i].hint));
+        server_buttons_[i]->setText(ctx_.Text(kServerButtons[i].caption));
+        server_buttons_[i]->setToolTip(ctx_.Text(kServerButtons[i].hint));
     }
     server_grid_->Model()->Retranslate();
 }

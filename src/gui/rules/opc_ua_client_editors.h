@@ -155,7 +155,7 @@ private:
     core::rules::RuleTable var_r_;
     core::rules::RuleTable var_w_;
     RuleGrid* server_grid_ = nullptr;
-    std::vector<std::pair<QPushButton*, int>> server_buttons_;  // with their caption numbers
+    std::vector<QPushButton*> server_buttons_;  // Add, Delete, Modify, Scan
     TFOPC_UA_Add_Server* add_ = nullptr;
     TFOPC_UA_Scan_Server* scan_ = nullptr;
 };
