@@ -9,7 +9,6 @@
 #include "app/parsers.h"
 #include "editors/opc_ua_search.h"
 #include "lang/text_table.h"
-#include "rules/rule_check.h"
 #include "rules/rule_table.h"
 
 // The OPC UA client's servers, each with its read and write variables (OPC_UA_Client.xml).
