@@ -8,9 +8,10 @@
 #include "rules/knx.h"
 #include "rules/modbus.h"
 #include "rules/mqtt.h"
+#include "rules/opc_ua_client.h"
 #include "rules/s7.h"
-#include "rules/tls.h"
 #include "rules/snmp.h"
+#include "rules/tls.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -136,6 +137,40 @@ TEST(CliCheckRules, IecClientFileIsCheckedWithItsCatalogueGone) {
     EXPECT_EQ(r.out,
               "IEC_61850_Client.xml: Error row 1!! Start Byte plus Num Byte must be minor of 64 "
               "[List_DA_Selected]\n");
+}
+
+// The client's check names the server and the variable, counted over enabled and disabled
+// variables alike; a disabled variable is not checked.
+TEST(CliCheckRules, OpcUaClientFileIsCheckedAsItsWindowChecks) {
+    namespace opc_ua = core::rules::opc_ua;
+    test::TempDir dir;
+    const std::string good =
+        "<Variable Enable=\"1\" DisplayName=\"t\" NodeType=\"Numeric\" NodeID=\"1\" "
+        "VarType=\"Int16\" NameSpaceIndex=\"1\" VarArray=\"Variable\" Time=\"100\" "
+        "Position=\"0\" OnTimer=\"1\"/>";
+    const auto file = [&](const std::string& second_write) {
+        return "<OPC_UA_Client><OPC_UA_Server_List><OPC_UA_Server Enable=\"1\">"
+               "<OPC_UA_Variables><OPC_UA_Read_Var/><OPC_UA_Write_Var/></OPC_UA_Variables>"
+               "</OPC_UA_Server><OPC_UA_Server Enable=\"1\"><OPC_UA_Variables>"
+               "<OPC_UA_Read_Var>" +
+               good + "</OPC_UA_Read_Var><OPC_UA_Write_Var>" + good + second_write +
+               "</OPC_UA_Write_Var></OPC_UA_Variables></OPC_UA_Server></OPC_UA_Server_List>"
+               "</OPC_UA_Client>";
+    };
+    test::Write_File(dir / opc_ua::kClientFile,
+                     file("<Variable Enable=\"1\" DisplayName=\"w\" NodeType=\"Numeric\" "
+                          "NodeID=\"2\" VarType=\"Int16\" NameSpaceIndex=\"1\" "
+                          "Position=\"1500\"/>"));
+    auto r = test::Run_Cli("check " + quoted(dir.path()));
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out,
+              "OPC_UA_Client.xml: Error in Server Number 2 in Write Variable 2!! Position must be "
+              "between 0 and 1499 [OPC_UA_Write_Var]\n");
+
+    test::Write_File(dir / opc_ua::kClientFile,
+                     file("<Variable Enable=\"0\" DisplayName=\"w\" Position=\"1500\"/>"));
+    r = test::Run_Cli("check " + quoted(dir.path()));
+    EXPECT_EQ(r.status, 0) << r.out;
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 // The SNMP manager and agent windows and the OPC UA server window over the generic rule editor.
+#include <QComboBox>
+#include <QLineEdit>
 #include <QtTest>
 #include <filesystem>
 
@@ -81,6 +83,35 @@ private slots:
             QStringLiteral("Error row 1!! [SNMP Write] Descrtiption is not correct")));
         QCOMPARE(f.agent->Pages()->currentIndex(), 1);
         QVERIFY(!fs::exists(f.file(snmp::kAgentFile)));
+        f.agent->hide();
+    }
+
+    // Community Name (an editable drop-down) and Description take at most 15 typed characters;
+    // a longer text from the file is shown whole, and other columns have no limit.
+    void agentCellsTakeFifteenTypedCharacters() {
+        Fixture f;
+        test::Write_File(f.file(snmp::kAgentFile),
+                         "<SNMP_Trap><SNMP_Trap_Read><row Community_Name=\"c\" "
+                         "Description=\"a23456789012345678\"/></SNMP_Trap_Read></SNMP_Trap>");
+        f.agent->show();
+        auto* grid = f.agent->Grid(0);
+        QCOMPARE(f.cell(grid, snmp::kAgDescription, 1), QStringLiteral("a23456789012345678"));
+        const struct {
+            int col;
+            int typed;
+        } cases[] = {{snmp::kAgCommunity, 15}, {snmp::kAgDescription, 15}, {snmp::kAgMnemonic, 20}};
+        for (const auto& c : cases) {
+            const QModelIndex index = grid->model()->index(1, c.col);
+            QWidget* editor =
+                grid->itemDelegate()->createEditor(grid->viewport(), QStyleOptionViewItem(), index);
+            auto* box = qobject_cast<QComboBox*>(editor);
+            QWidget* typing = box != nullptr ? box->lineEdit() : editor;
+            QVERIFY(qobject_cast<QLineEdit*>(typing) != nullptr);
+            QTest::keyClicks(typing, QStringLiteral("b1234567890123456789"));
+            grid->itemDelegate()->setModelData(editor, grid->model(), index);
+            QCOMPARE(f.cell(grid, c.col, 2).size(), c.typed);
+            delete editor;
+        }
         f.agent->hide();
     }
 

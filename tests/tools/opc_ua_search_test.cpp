@@ -8,13 +8,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,38 +18,13 @@
 #include "browse_process.h"
 #include "child_process.h"
 #include "editors/opc_ua_search.h"
+#include "opc_ua_test_server.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using namespace core::editors;
-
-// `node` from PATH, as the library finds it.
-std::optional<fs::path> find_node() {
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path != nullptr ? path : "");
-    for (std::string dir; std::getline(dirs, dir, ':');) {
-        const fs::path candidate = fs::path(dir.empty() ? "." : dir) / "node";
-        if (::access(candidate.c_str(), X_OK) == 0) {
-            return candidate;
-        }
-    }
-    return std::nullopt;
-}
-
-// Why the OPC UA tests cannot run here, or empty when they can.
-std::string missing_prerequisite() {
-    if (!find_node()) {
-        return "node is not installed (scripts/install-deps.sh installs it)";
-    }
-    const fs::path lib(OPC_UA_SEARCH_LIB);
-    if (!fs::exists(lib.parent_path() / "opc_ua_search" / "node_modules" / "node-opcua")) {
-        return "node-opcua is not installed (scripts/install-deps.sh runs npm ci)";
-    }
-    return {};
-}
 
 // A port on 127.0.0.1 that nothing listens on.
 int closed_port() {
@@ -71,13 +42,8 @@ int closed_port() {
     return port;
 }
 
-std::string read_file(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 std::string url_of(int port) {
-    return "opc.tcp://127.0.0.1:" + std::to_string(port) + "/UA/Test";
+    return test::OpcUa_Test_Server::Url(port);
 }
 
 // The address space that test_server.js builds.
@@ -118,49 +84,21 @@ void expect_address_space(const std::vector<OPC_UA_Found_Variable>& found) {
 class OpcUaSearch : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        skip_reason_ = new std::string(missing_prerequisite());
-        if (!skip_reason_->empty()) {
-            return;
-        }
-        pki_ = new test::TempDir();
-        server_ = new test::Child_Process({find_node()->string(), TEST_SERVER_JS, pki_->path()});
-        // node-opcua writes notes on standard error, which shares the pipe: wait for the ports.
-        const auto deadline = std::chrono::steady_clock::now() + 90s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            const auto line =
-                server_->Read_Line(std::chrono::duration_cast<std::chrono::milliseconds>(
-                    deadline - std::chrono::steady_clock::now()));
-            if (!line) {
-                break;
-            }
-            const auto j = nlohmann::json::parse(*line, nullptr, false);
-            if (j.is_object() && j.contains("port") && j.contains("userPort")) {
-                port_ = j["port"].get<int>();
-                user_port_ = j["userPort"].get<int>();
-                user_cert_ = new std::string(read_file(j["userCert"].get<std::string>()));
-                user_key_ = new std::string(read_file(j["userKey"].get<std::string>()));
-                return;
-            }
-        }
-        *skip_reason_ = "the OPC UA test server did not start: " + server_->Read_Rest(1s);
+        server_ = new test::OpcUa_Test_Server(OPC_UA_SEARCH_LIB, TEST_SERVER_JS);
+        port_ = server_->Port();
+        user_port_ = server_->User_Port();
+        user_cert_ = &server_->User_Cert();
+        user_key_ = &server_->User_Key();
     }
 
     static void TearDownTestSuite() {
         delete server_;  // kills the server
         server_ = nullptr;
-        delete pki_;
-        pki_ = nullptr;
-        delete skip_reason_;
-        skip_reason_ = nullptr;
-        delete user_cert_;
-        user_cert_ = nullptr;
-        delete user_key_;
-        user_key_ = nullptr;
     }
 
     void SetUp() override {
-        if (!skip_reason_->empty()) {
-            GTEST_SKIP() << *skip_reason_;
+        if (!server_->Skip_Reason().empty()) {
+            GTEST_SKIP() << server_->Skip_Reason();
         }
     }
 
@@ -168,13 +106,11 @@ protected:
         return OPC_UA_Search_Library(OPC_UA_SEARCH_LIB).Scan(server);
     }
 
-    static inline std::string* skip_reason_ = nullptr;
-    static inline test::TempDir* pki_ = nullptr;
-    static inline test::Child_Process* server_ = nullptr;
+    static inline test::OpcUa_Test_Server* server_ = nullptr;
     static inline int port_ = 0;
     static inline int user_port_ = 0;
-    static inline std::string* user_cert_ = nullptr;  // PEM texts of the certificate identity
-    static inline std::string* user_key_ = nullptr;
+    static inline const std::string* user_cert_ = nullptr;  // PEM texts of the certificate identity
+    static inline const std::string* user_key_ = nullptr;
 };
 
 TEST_F(OpcUaSearch, AnonymousScanFindsTheAddressSpace) {

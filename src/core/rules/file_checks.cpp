@@ -16,6 +16,7 @@
 #include "rules/s7.h"
 #include "rules/tls.h"
 #include "rules/opc_ua.h"
+#include "rules/opc_ua_client.h"
 #include "rules/snmp.h"
 
 namespace core::rules {
@@ -174,6 +175,17 @@ std::optional<FileFailure> check_opc_ua_server(const fs::path& project_dir,
     return as_file_failure(opc_ua::Controllo_dati(set, texts), tables);
 }
 
+// The client's failures name the server and the variable; the list is the one they are in.
+std::optional<FileFailure> check_opc_ua_client(const fs::path& project_dir,
+                                               const lang::TextTable& texts) {
+    const auto servers = opc_ua::Load_Client(project_dir / opc_ua::kClientFile);
+    const auto failure = opc_ua::Controllo_Dati(servers, texts);
+    if (!failure) {
+        return std::nullopt;
+    }
+    return FileFailure{failure->message, failure->write ? "OPC_UA_Write_Var" : "OPC_UA_Read_Var"};
+}
+
 std::optional<FileFailure> check_snmp_manager(const fs::path& project_dir,
                                               const lang::TextTable& texts) {
     snmp::ManagerRules set;
@@ -215,6 +227,7 @@ constexpr RuleFileCheck kChecks[] = {
     {iec61850_client::kFile, check_iec61850_client},
     {mqtt::kFile, check_rule_set<mqtt::MQTTRules, &mqtt::kFile>},
     {s7::kFile, check_rule_set<s7::S7Rules, &s7::kFile>},
+    {opc_ua::kClientFile, check_opc_ua_client},
     {opc_ua::kServerFile, check_opc_ua_server},
     {snmp::kManagerFile, check_snmp_manager},
     {snmp::kAgentFile, check_snmp_agent},

@@ -51,6 +51,9 @@ struct ColumnSchema {
     int width = 80;  // pixels
     // A text cell edited over several lines (pasted certificates, keys).
     bool multi_line = false;
+    // Most characters the user can type into a cell (0: no limit); loaded and pasted texts
+    // are kept as they are.
+    int max_length = 0;
     CellCodec codec;
     // The file must carry the attribute in every row: a row without it loads with the
     // `missing` value and the load reports it.

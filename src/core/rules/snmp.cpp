@@ -141,6 +141,12 @@ GridSchema agent_grid(bool read) {
         make_grid(read ? "ACG_SNMP_Read" : "ACG_SNMP_Write",
                   read ? "SNMP_Trap_Read" : "SNMP_Trap_Write", kAgentRows, kAgCommunity, decls);
     g.enable_any_case = true;
+    // A typing limit, as the cells have: texts that a file or a paste brings are kept.
+    for (ColumnSchema& c : g.columns) {
+        if (c.attribute == "Community_Name" || c.attribute == "Description") {
+            c.max_length = kAgentNameLength;
+        }
+    }
     return g;
 }
 

@@ -29,6 +29,7 @@
 #include "rules/mqtt_editors.h"
 #include "rules/s7_editors.h"
 #include "rules/tls_editors.h"
+#include "rules/opc_ua_client_editors.h"
 #include "rules/opc_ua_editors.h"
 #include "rules/snmp_editors.h"
 
@@ -267,6 +268,25 @@ const std::map<std::string_view, Factory>& factories() {
          }},
         {"TFS7_Protocol_Set_Access",
          modal_step<TFS7_Protocol_Set_Access>("Btn_S7_Protocol_Access")},
+        {"TFOPC_UA_Add_Server", created_only<TFOPC_UA_Add_Server>()},
+        // Created after its add dialog and before its scan dialog, which hooks itself in.
+        {"TFOPC_UA_Client_Access",
+         [](AppContext& ctx, TFBrackwelleFirmWare& wizard) -> QWidget* {
+             auto* w = new TFOPC_UA_Client_Access(ctx, &wizard);
+             w->Set_Add_Dialog(dynamic_cast<TFOPC_UA_Add_Server*>(
+                 wizard.findChild<QWidget*>(QStringLiteral("TFOPC_UA_Add_Server"))));
+             wizard.Set_Step_Action(QStringLiteral("Btn_OPC_UA_Client_Access"), [w] { w->exec(); });
+             return w;
+         }},
+        {"TFOPC_UA_Scan_Server",
+         [](AppContext& ctx, TFBrackwelleFirmWare& wizard) -> QWidget* {
+             auto* w = new TFOPC_UA_Scan_Server(ctx, &wizard);
+             if (auto* client = dynamic_cast<TFOPC_UA_Client_Access*>(
+                     wizard.findChild<QWidget*>(QStringLiteral("TFOPC_UA_Client_Access")))) {
+                 client->Set_Scan_Dialog(w);
+             }
+             return w;
+         }},
         {"TFOPC_UA_Server_Access", modal_step<TFOPC_UA_Server_Access>("Btn_OPC_UA_Server_Access")},
         {"TFSNMPManagerAccess", modal_step<TFSNMPManagerAccess>("Btn_SNMP_Manager_Access")},
         {"TFSNMP_Trap_Access", modal_step<TFSNMP_Trap_Access>("Btn_SNMP_Trap")},

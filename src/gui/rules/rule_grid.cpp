@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 
 namespace gui {
@@ -138,6 +139,9 @@ QWidget* RuleGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
             items.append(qs(item));
         }
         box->addItems(items);
+        if (box->isEditable() && column.max_length > 0) {
+            box->lineEdit()->setMaxLength(column.max_length);
+        }
         box->setProperty(kPickedProperty, false);
         connect(box, &QComboBox::activated, box,
                 [box] { box->setProperty(kPickedProperty, true); });
@@ -146,7 +150,11 @@ QWidget* RuleGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     if (column.multi_line) {
         return new QPlainTextEdit(parent);
     }
-    return QStyledItemDelegate::createEditor(parent, option, index);
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (auto* line = qobject_cast<QLineEdit*>(editor); line != nullptr && column.max_length > 0) {
+        line->setMaxLength(column.max_length);
+    }
+    return editor;
 }
 
 void RuleGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {

@@ -165,3 +165,108 @@ TEST(OpcUaClient, AutoPos) {
 }
 
 }  // namespace
+
+namespace {
+
+using core::editors::OPC_UA_Found_Variable;
+using core::rules::RuleTable;
+
+// What a grid shows of a server's list is what it stores back: the node texts are read by the
+// row's Node Type, read rows keep their triggers "N" and write rows their own.
+TEST(OpcUaClient, VariableGridsStoreWhatTheyShow) {
+    for (const bool write : {false, true}) {
+        std::vector<TOPC_UA_Variable> list = {
+            variable("Temp", "Numeric", "4294967295", "Float"),
+            variable("Id", "Guid", "12345678-9ABC-DEF0-1122-334455667788", "DateTime"),
+            variable(" ", "String", "Line.Name", "String")};
+        list[1].Enable = false;
+        list[1].StartBit = "7";
+        list[2].Swap_All = true;
+        if (write) {
+            for (auto& v : list) {
+                v.VarArray.clear();
+                v.Start.clear();
+                v.Len.clear();
+            }
+            list[0].OnChange = "Y";
+            list[2].OnTimer = "Y";
+        }
+        RuleTable grid(Var_Grid_Schema(write));
+        Show_Var_List(grid, list);
+        EXPECT_EQ(Var_List_Of(grid), list) << (write ? "write" : "read");
+
+        // The list ends at the first empty Display Name; a typed Node ID is read by its type.
+        grid.Set_Cell(kVarDisplayName, 2, "");
+        grid.Set_Cell(kVarNodeID, 1, "abc");
+        const auto stored = Var_List_Of(grid);
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(stored[0].NodeID(), "0");
+    }
+}
+
+OPC_UA_Found_Variable found(const char* name, std::uint8_t access) {
+    OPC_UA_Found_Variable f;
+    f.displayName = name;
+    f.nameSpaceIndex = 2;
+    f.identifierType = 3;
+    f.stringname = std::string("Plant.") + name;
+    f.dataType = 10;
+    f.accessLevel = access;
+    return f;
+}
+
+TEST(OpcUaClient, ScanListTicksByAccessLevel) {
+    const std::vector<OPC_UA_Found_Variable> list = {found("none", 0), found("r", 1), found("w", 2),
+                                                     found("rw", 3)};
+    RuleTable grid(Scan_Grid_Schema());
+    Show_Scan_List(grid, list);
+    ASSERT_EQ(grid.Rows(), 5);
+    const struct {
+        const char* read;
+        const char* write;
+        const char* access;
+    } expected[] = {{"Y", "Y", "Read/Write"},
+                    {"Y", "N", "Read"},
+                    {"N", "Y", "Write"},
+                    {"Y", "Y", "Read/Write"}};
+    for (int row = 1; row <= 4; ++row) {
+        const auto& e = expected[row - 1];
+        EXPECT_EQ(grid.Cell(kScRead, row), e.read) << row;
+        EXPECT_EQ(grid.Cell(kScWrite, row), e.write) << row;
+        EXPECT_EQ(grid.Cell(kScAccess, row), e.access) << row;
+        EXPECT_TRUE(grid.Read_Only(kScDisplayName, row));
+    }
+    EXPECT_EQ(grid.Cell(kScDisplayName + 2, 2), "Plant.r");
+
+    // Only the ticked rows come over, as enabled variables with the found node.
+    Select_All(grid, kScWrite, false);
+    grid.Set_Cell(kScWrite, 2, "Y");
+    const auto added = Ticked_Variables(grid, list, kScWrite);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_TRUE(added[0].Enable);
+    EXPECT_EQ(added[0].DispalyName, "r");
+    EXPECT_EQ(added[0].NodeID(), "Plant.r");
+    EXPECT_EQ(added[0].VarType(), "Double");
+    EXPECT_EQ(added[0].nameSpaceIndex, 2);
+    EXPECT_EQ(added[0].Position, "");
+    EXPECT_EQ(Ticked_Variables(grid, list, kScRead).size(), 3u);
+}
+
+TEST(OpcUaClient, ScanRequestCarriesTheCodes) {
+    TOPC_UA_Server s;
+    s.ServerAddress = "opc.tcp://127.0.0.1:4840";
+    s.Authorization = "Username and Password";
+    s.UserName = "u";
+    s.Password = "p";
+    s.SecurityType = "Sign and Encrypt";
+    s.SecurityPolicy = "AES 128 SHA 256 RSA OAEP";
+    const auto d = Server_To_Discover(s);
+    EXPECT_EQ(d.server_address, s.ServerAddress);
+    EXPECT_EQ(d.user_pass_auth_flag, 1);
+    EXPECT_EQ(d.username, "u");
+    EXPECT_EQ(d.password, "p");
+    EXPECT_EQ(d.security_type, 2);
+    EXPECT_EQ(d.security_policy, 4);
+}
+
+}  // namespace
