@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -194,6 +195,8 @@ private:
     std::vector<bool> hidden_;
     std::vector<std::vector<std::string>> items_;
     std::vector<std::function<std::vector<std::string>(const RuleTable&, int)>> row_items_;
+    // The cells of a cleared row, disabled [0] and enabled [1]; column 0 takes the row number.
+    std::array<std::vector<std::string>, 2> blank_rows_;
 };
 
 template <class Confirm>

@@ -240,8 +240,8 @@ TFBACnetAccess::~TFBACnetAccess() {
 TFBACnetAccess::TFBACnetAccess(AppContext& ctx, QWidget* parent)
     : RuleEditor(ctx, "TFBACnetAccess", master_texts(), {.width = master_width()}, parent) {
     Add_Grids({{"TS_BACnet_Read", &rules_.read}, {"TS_BACnet_Write", &rules_.write}});
-    Grid(0)->setObjectName(QStringLiteral("ACG1"));
-    Grid(1)->setObjectName(QStringLiteral("ACG2"));
+    View(0)->setObjectName(QStringLiteral("ACG1"));
+    View(1)->setObjectName(QStringLiteral("ACG2"));
     // This window has no copy and paste of rows.
     Button(kBtnCopyRow)->hide();
     Button(kBtnPasteRow)->hide();
@@ -435,14 +435,14 @@ TFBACnetSlaveSetAccess::TFBACnetSlaveSetAccess(AppContext& ctx, QWidget* parent)
     : RuleEditor(ctx, "TFBACnetSlaveSetAccess", slave_texts(), {.width = 900}, parent) {
     Add_Grids({{"TS_BACnet_in_Read", &rules_.read}, {"TS_BACnet_in_Write", &rules_.write}});
     for (int g = 0; g < 2; ++g) {
-        connect(Grid(g), &QTableView::doubleClicked, this, [this, g](const QModelIndex& index) {
+        connect(View(g), &QTableView::doubleClicked, this, [this, g](const QModelIndex& index) {
             if (index.column() == slave::kEngUnit) {
                 Edit_Eng_Unit(g, index.row() + 1);
             }
         });
     }
     // Choosing a type in the write grid brings its length.
-    auto* model = Grid(1)->Model();
+    auto* model = View(1)->Model();
     connect(model, &QAbstractItemModel::dataChanged, this,
             [this, model](const QModelIndex& from, const QModelIndex& to) {
                 if (from.column() > slave::kDataType || to.column() < slave::kDataType) {

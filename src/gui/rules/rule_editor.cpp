@@ -86,6 +86,12 @@ void RuleEditor::Add_Grids(std::vector<RuleEditorGrid> grids) {
     }
 }
 
+RuleGrid* RuleEditor::Grid(int i) const {
+    RuleGrid* view = views_[static_cast<std::size_t>(i)];
+    view->Attach();
+    return view;
+}
+
 void RuleEditor::Release_Grids() {
     for (auto* view : views_) {
         delete view;

@@ -73,8 +73,12 @@ public:
     void Set_Current_Cell(int col, int row);
     // Applies the table's hidden flags and reloads every cell.
     void Refresh();
+    // Gives the view its model, once: when the grid is first filled or shown, and before any
+    // lookup that reads the view (see RuleEditor::Grid).
+    void Attach();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
