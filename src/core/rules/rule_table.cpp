@@ -12,8 +12,8 @@ RuleTable::RuleTable(const GridSchema& schema) : schema_(&schema), key_column_(s
     for (const auto& c : schema.columns) {
         hidden_.push_back(c.hidden);
         headers_.push_back(c.header);
-        items_.push_back(c.items);
     }
+    items_.resize(schema.columns.size());
     row_items_.resize(schema.columns.size());
     const bool check_family = schema.family == GridFamily::CheckBox;
     for (const bool enable : {false, true}) {
@@ -74,7 +74,11 @@ void RuleTable::Set_Row_Items(
 
 std::vector<std::string> RuleTable::Items(int col, int row) const {
     const auto& per_row = row_items_.at(static_cast<std::size_t>(col));
-    return per_row ? per_row(*this, row) : items_.at(static_cast<std::size_t>(col));
+    if (per_row) {
+        return per_row(*this, row);
+    }
+    const auto& set = items_.at(static_cast<std::size_t>(col));
+    return set ? *set : Column(col).items;
 }
 
 int RuleTable::Item_Index(int col, int row, std::string_view text) const {
