@@ -11,6 +11,7 @@
 #include "app/tfbrackwellefirmware.h"
 #include "app/windows.h"
 #include "common/dialogs.h"
+#include "rules/rule_grid.h"
 
 namespace {
 
@@ -20,6 +21,11 @@ void print_grids(const gui::Windows& windows) {
         int rows = 0;
         int cols = 0;
         for (auto* grid : window->findChildren<QTableView*>()) {
+            // A rule grid takes its model on first show: the yardstick's table gets its size
+            // all the same.
+            if (auto* rules = dynamic_cast<gui::RuleGrid*>(grid)) {
+                rules->Attach();
+            }
             // The wizard is every dialog's parent: count only the window's own grids.
             if (grid->window() != window || grid->model() == nullptr) {
                 continue;

@@ -464,16 +464,24 @@ private slots:
     }
 
     void panelTitlesFollowALanguageSwitch() {
-        Fixture f;
-        fs::create_directories(f.dir / "LANGUAGE");
-        test::Write_File(f.dir / "LANGUAGE" / "Italiano.lng",
-                         "STR 2906 = Connessione Ethernet\r\nSTR 406 = LoRaWAN IT\r\n");
-        f.app.shell.settings.language = "Italiano";
-        core::app::Rebuild_Text_Table(f.app.shell);
-        f.app.windows.Change_Language();
-        QCOMPARE(f.w->Panel("CP_Ethernet_Connection")->Title(),
-                 QStringLiteral("1. Connessione Ethernet"));
-        QCOMPARE(f.w->Panel("CP_LoRaWAN")->Title(), QStringLiteral("2. LoRaWAN IT"));
+        // The panels are built on first use: a switch before that and one after it.
+        for (const bool used_before : {false, true}) {
+            Fixture f;
+            if (used_before) {
+                f.open();
+                f.w->hide();
+            }
+            fs::create_directories(f.dir / "LANGUAGE");
+            test::Write_File(f.dir / "LANGUAGE" / "Italiano.lng",
+                             "STR 2906 = Connessione Ethernet\r\nSTR 406 = LoRaWAN IT\r\n");
+            f.app.shell.settings.language = "Italiano";
+            core::app::Rebuild_Text_Table(f.app.shell);
+            f.app.windows.Change_Language();
+            f.open();
+            QCOMPARE(f.w->Panel("CP_Ethernet_Connection")->Title(),
+                     QStringLiteral("1. Connessione Ethernet"));
+            QCOMPARE(f.w->Panel("CP_LoRaWAN")->Title(), QStringLiteral("2. LoRaWAN IT"));
+        }
     }
 
     void changesReLayOutThePanels() {

@@ -12,9 +12,26 @@ RuleTable::RuleTable(const GridSchema& schema) : schema_(&schema), key_column_(s
     for (const auto& c : schema.columns) {
         hidden_.push_back(c.hidden);
         headers_.push_back(c.header);
-        items_.push_back(c.items);
     }
+    items_.resize(schema.columns.size());
     row_items_.resize(schema.columns.size());
+    const bool check_family = schema.family == GridFamily::CheckBox;
+    for (const bool enable : {false, true}) {
+        auto& blank = blank_rows_[enable ? 1 : 0];
+        for (int c = 0; c < Cols(); ++c) {
+            const auto& column = schema.columns[static_cast<std::size_t>(c)];
+            const bool check = column.kind == CellKind::CheckBox;
+            if (c == 0) {
+                blank.emplace_back();  // the row number
+            } else if (c == schema.enable_column) {
+                blank.emplace_back(enable ? "Y" : (check && check_family ? "N" : ""));
+            } else if (check && check_family) {
+                blank.emplace_back("N");
+            } else {
+                blank.emplace_back(column.reset);
+            }
+        }
+    }
     Set_Rows(schema.rows);
 }
 
@@ -57,7 +74,11 @@ void RuleTable::Set_Row_Items(
 
 std::vector<std::string> RuleTable::Items(int col, int row) const {
     const auto& per_row = row_items_.at(static_cast<std::size_t>(col));
-    return per_row ? per_row(*this, row) : items_.at(static_cast<std::size_t>(col));
+    if (per_row) {
+        return per_row(*this, row);
+    }
+    const auto& set = items_.at(static_cast<std::size_t>(col));
+    return set ? *set : Column(col).items;
 }
 
 int RuleTable::Item_Index(int col, int row, std::string_view text) const {
@@ -94,34 +115,22 @@ void RuleTable::clear_row(int row, bool enable, bool read_only) {
     if (Cols() == 0) {
         return;
     }
-    // Every row of every grid is cleared at start-up: the cells are written in place, each
-    // keeping its storage, with the row checked once.
-    const bool check_family = schema_->family == GridFamily::CheckBox;
+    // Every row of every grid is cleared at start-up: the cells are copied from the table's
+    // cleared row, each keeping its storage, with the row checked once.
     const std::size_t first = index(0, row);
-    for (int c = 0; c < Cols(); ++c) {
-        const auto& column = schema_->columns[static_cast<std::size_t>(c)];
-        const bool check = column.kind == CellKind::CheckBox;
-        const std::size_t at = first + static_cast<std::size_t>(c);
-        std::string& cell = cells_[at];
-        if (c == 0) {
-            cell = std::to_string(row + schema_->row_number_offset);
-        } else if (c == schema_->enable_column) {
-            cell = enable ? "Y" : (check && check_family ? "N" : "");
-        } else if (check && check_family) {
-            cell = "N";
-        } else {
-            cell = column.reset;
-        }
-        read_only_[at] = read_only;
-        picked_[at] = -1;
-    }
+    const auto at = static_cast<std::ptrdiff_t>(first);
+    const auto& blank = blank_rows_[enable ? 1 : 0];
+    cells_[first] = std::to_string(row + schema_->row_number_offset);
+    std::copy(blank.begin() + 1, blank.end(), cells_.begin() + at + 1);
+    std::fill_n(read_only_.begin() + at, Cols(), read_only);
+    std::fill_n(picked_.begin() + at, Cols(), -1);
 }
 
 void RuleTable::Reset(std::string_view enable) {
     for (int r = 1; r < rows_; ++r) {
         clear_row(r, false, false);
         if (schema_->enable_column != kNoColumn) {
-            Set_Cell(schema_->enable_column, r, std::string(enable));
+            cells_[index(schema_->enable_column, r)].assign(enable);
         }
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -201,8 +202,12 @@ private:
     std::vector<bool> read_only_;
     std::vector<int> picked_;
     std::vector<bool> hidden_;
-    std::vector<std::vector<std::string>> items_;
+    // Items a window set; the column's declared items until then (not copied: every table
+    // is created at start-up, and some columns declare hundreds of items).
+    std::vector<std::optional<std::vector<std::string>>> items_;
     std::vector<std::function<std::vector<std::string>(const RuleTable&, int)>> row_items_;
+    // The cells of a cleared row, disabled [0] and enabled [1]; column 0 takes the row number.
+    std::array<std::vector<std::string>, 2> blank_rows_;
 };
 
 template <class Confirm>

@@ -23,7 +23,17 @@ TitlePanel Add_Title_Panel(QWidget* window, int width) {
     code->setText(QString::fromUtf8(core::app::kSoftwareCode.data(),
                                     static_cast<qsizetype>(core::app::kSoftwareCode.size())));
     code->move(8, 4);
-    code->adjustSize();
+    // Every window of the family has this label, with the same text and mostly the same font,
+    // and all of them are created at start-up: a font is measured once.
+    static QFont measured_font;
+    static QSize measured;
+    if (measured.isValid() && code_font == measured_font) {
+        code->resize(measured);
+    } else {
+        code->adjustSize();
+        measured_font = code_font;
+        measured = code->size();
+    }
 
     auto* desc = new QLabel(panel);
     desc->setObjectName(QStringLiteral("L_SW_Desc"));

@@ -18,13 +18,13 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "rules/rule_file.h"
-#include "rules/rule_table.h"
 #include "common/window_style.h"
 #include "mbus/network.h"
 #include "mbus/sibling.h"
 #include "mbus/tfnewidnode.h"
 #include "mbus/value_lists.h"
+#include "rules/rule_file.h"
+#include "rules/rule_table.h"
 
 namespace gui {
 
@@ -314,18 +314,6 @@ TFMeter_Bus::TFMeter_Bus(AppContext& ctx, QWidget* parent) : QDialog(parent), ct
     for (int u = 0; u <= 10; ++u) {
         CB_Unit_->addItem(QString::number(u));
     }
-    // The long captions of these two lists open wider than their boxes.
-    for (const auto& [box, extra] : {std::pair{CB_Type_, 30}, std::pair{CB_VIFE_, 65}}) {
-        int widest = 0;
-        for (int i = 0; i < box->count(); ++i) {
-            widest = std::max(widest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
-        }
-        box->view()->setMinimumWidth(widest + 12 + extra +
-                                     (box->count() > box->maxVisibleItems()
-                                          ? box->style()->pixelMetric(QStyle::PM_ScrollBarExtent)
-                                          : 0));
-    }
-
     connect(Btn_OK_, &QPushButton::clicked, this, [this] { Btn_OKClick(); });
     connect(Btn_Cancel_, &QPushButton::clicked, this, [this] { reject(); });
     connect(Btn_Import_, &QPushButton::clicked, this, [this] { Btn_ImportClick(); });
@@ -441,7 +429,28 @@ std::filesystem::path TFMeter_Bus::file() const {
     return ctx_.shell.project_path / kNetworkFileName;
 }
 
+void TFMeter_Bus::Fit_List_Popups() {
+    // The long captions of these two lists open wider than their boxes. Measured at the first
+    // show rather than at start-up, where every window is created and measuring their items
+    // would cost more than the rest of this window.
+    if (popups_fitted_) {
+        return;
+    }
+    popups_fitted_ = true;
+    for (const auto& [box, extra] : {std::pair{CB_Type_, 30}, std::pair{CB_VIFE_, 65}}) {
+        int widest = 0;
+        for (int i = 0; i < box->count(); ++i) {
+            widest = std::max(widest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
+        }
+        box->view()->setMinimumWidth(widest + 12 + extra +
+                                     (box->count() > box->maxVisibleItems()
+                                          ? box->style()->pixelMetric(QStyle::PM_ScrollBarExtent)
+                                          : 0));
+    }
+}
+
 void TFMeter_Bus::showEvent(QShowEvent* event) {
+    Fit_List_Popups();
     QDialog::showEvent(event);
     // Only a real show reloads the file; a window brought back by the system keeps its edits.
     if (!event->spontaneous()) {
@@ -782,8 +791,8 @@ void TFMeter_Bus::Btn_OKClick() {
         return;
     }
     if (const auto failure = Save_Network(nodes_, file()); !failure.empty()) {
-        Error(core::rules::Save_Failure_Message(ctx_.shell.Text(core::rules::kTextFileNotSaved), file(),
-                                              failure));
+        Error(core::rules::Save_Failure_Message(ctx_.shell.Text(core::rules::kTextFileNotSaved),
+                                                file(), failure));
         return;
     }
     accept();

@@ -72,12 +72,14 @@ private:
     void Show_Variable(const core::mbus::Variable_Input& in);
     QTreeWidgetItem* Add_Node_Item(const core::mbus::TNodo& node);
     void Error(const std::string& message);
+    void Fit_List_Popups();
 
     AppContext& ctx_;
     TFNewIDNode& New_ID();
     std::unique_ptr<TFNewIDNode> own_new_id_;
     TitlePanel title_{};
     core::mbus::Nodi_List nodes_;
+    bool popups_fitted_ = false;
     bool unreadable_ = false;  // the file could not be read: OK never overwrites it
     int IND_NODO_ = -1;
     int IND_VAR_ = -1;

@@ -111,11 +111,6 @@ TFParGen::TFParGen(AppContext& ctx, QWidget* parent)
     CPG_Panels_->setWidget(group_);
     CPG_Panels_->verticalScrollBar()->setSingleStep(kRowHeight);
 
-    for (const auto& def : core::params::Panel_Catalogue()) {
-        Build_Panel(def);
-    }
-    group_layout_->addStretch(1);
-
     Btn_OK_ = new QPushButton(this);
     Btn_OK_->setObjectName(QStringLiteral("Btn_OK"));
     Btn_OK_->setAutoDefault(false);
@@ -125,6 +120,24 @@ TFParGen::TFParGen(AppContext& ctx, QWidget* parent)
     connect(Btn_OK_, &QPushButton::clicked, this, [this] { Btn_OKClick(); });
     connect(Btn_Cancel_, &QPushButton::clicked, this, &QDialog::reject);
 
+    FormResize();
+    Set_Lang();
+    // The wheel scrolls the panel group even over lists, which would otherwise change value.
+    CPG_Panels_->viewport()->installEventFilter(this);
+}
+
+void TFParGen::Build_Panels() {
+    // The panels of the whole family hold several hundred controls, and the program creates
+    // every window at start-up: they are built when the window is first shown or one of its
+    // controls is first looked up, in the language of that moment.
+    if (built_) {
+        return;
+    }
+    built_ = true;
+    for (const auto& def : core::params::Panel_Catalogue()) {
+        Build_Panel(def);
+    }
+    group_layout_->addStretch(1);
     // Every panel gets its designed rows once; hidden panels keep this layout.
     Reset_Designed_Values();
     for (auto& p : panels_) {
@@ -133,14 +146,25 @@ TFParGen::TFParGen(AppContext& ctx, QWidget* parent)
     }
     Order_TAB_Panels();
     Move_GroupBoxs();
-    FormResize();
     Set_Lang();
-
-    // The wheel scrolls the panel group even over lists, which would otherwise change value.
-    CPG_Panels_->viewport()->installEventFilter(this);
     for (auto* w : group_->findChildren<QWidget*>()) {
         w->installEventFilter(this);
     }
+}
+
+TFParGen& TFParGen::Built() const {
+    // Lookups stay const for their callers; the window itself is never a const object.
+    auto& self = const_cast<TFParGen&>(*this);
+    self.Build_Panels();
+    return self;
+}
+
+void TFParGen::setVisible(bool visible) {
+    // Built before the show, so the panels appear exactly as if built with the window.
+    if (visible) {
+        Build_Panels();
+    }
+    QDialog::setVisible(visible);
 }
 
 void TFParGen::Build_Panel(const core::params::PanelDef& def) {
@@ -667,18 +691,20 @@ const TFParGen::PanelWidgets* TFParGen::Find(std::string_view name) const {
 }
 
 CategoryPanel* TFParGen::Panel(std::string_view name) const {
-    const auto* p = Find(name);
+    const auto* p = Built().Find(name);
     return p ? p->panel : nullptr;
 }
 
 QWidget* TFParGen::Control(std::string_view name) const {
-    const auto it = controls_.find(name);
-    return it == controls_.end() ? nullptr : it->second;
+    const auto& controls = Built().controls_;
+    const auto it = controls.find(name);
+    return it == controls.end() ? nullptr : it->second;
 }
 
 QWidget* TFParGen::Caption(std::string_view control) const {
-    const auto it = captions_.find(control);
-    return it == captions_.end() ? nullptr : it->second;
+    const auto& captions = Built().captions_;
+    const auto it = captions.find(control);
+    return it == captions.end() ? nullptr : it->second;
 }
 
 std::string TFParGen::Value(std::string_view control) const {
@@ -697,7 +723,7 @@ std::string TFParGen::Value(std::string_view control) const {
 }
 
 std::vector<std::string> TFParGen::Tab_Panels() const {
-    return tab_panels_;
+    return Built().tab_panels_;
 }
 
 }  // namespace gui

@@ -35,6 +35,7 @@ public:
     TFParGen(AppContext& ctx, QWidget* parent);
 
     void Set_Lang() override;
+    void setVisible(bool visible) override;
 
     void FormShow();
     void Btn_OKClick();
@@ -76,6 +77,9 @@ private:
         std::vector<RowWidgets> rows;
     };
 
+    // Builds every panel once; the lookups and the first show call it.
+    void Build_Panels();
+    TFParGen& Built() const;
     void Build_Panel(const core::params::PanelDef& def);
     RowWidgets Build_Row(const core::params::RowDef& row, QWidget* body);
     void Apply_Layout(PanelWidgets& panel);
@@ -107,6 +111,7 @@ private:
     std::vector<QLineEdit*> octet_edits_;
     std::vector<std::string> tab_panels_;
     bool loading_ = false;
+    bool built_ = false;
 };
 
 }  // namespace gui

@@ -220,15 +220,15 @@ TFBACnetAccess::TFBACnetAccess(AppContext& ctx, QWidget* parent)
     : RuleEditor(ctx, "TFBACnetAccess", master_texts(),
                  {.width = master_width(), .grid_events = false}, parent) {
     Add_Grids(rules_owner_, {{"TS_BACnet_Read", &rules_.read}, {"TS_BACnet_Write", &rules_.write}});
-    Grid(0)->setObjectName(QStringLiteral("ACG1"));
-    Grid(1)->setObjectName(QStringLiteral("ACG2"));
+    View(0)->setObjectName(QStringLiteral("ACG1"));
+    View(1)->setObjectName(QStringLiteral("ACG2"));
     // This window has no copy and paste of rows.
     Button(kBtnCopyRow)->hide();
     Button(kBtnPasteRow)->hide();
     Add_Button("Btn_Import_CSV", 1359, core::rules::kNoText, [this] { Btn_Import_CSVClick(); });
     // A read rule's NByte cell tells, as its rule stands, what its Object Type and Property
     // occupy.
-    Grid(0)->Model()->Set_Cell_Hint(
+    View(0)->Model()->Set_Cell_Hint(
         bacnet::kRdNByte, [this](const core::rules::RuleTable& read, int, int row) {
             return QString::fromStdString(bacnet::NByte_Hint(read, row, ctx_.shell.Text_Table));
         });
@@ -422,14 +422,14 @@ TFBACnetSlaveSetAccess::TFBACnetSlaveSetAccess(AppContext& ctx, QWidget* parent)
     Add_Grids(rules_owner_,
               {{"TS_BACnet_in_Read", &rules_.read}, {"TS_BACnet_in_Write", &rules_.write}});
     for (int g = 0; g < 2; ++g) {
-        connect(Grid(g), &QTableView::doubleClicked, this, [this, g](const QModelIndex& index) {
+        connect(View(g), &QTableView::doubleClicked, this, [this, g](const QModelIndex& index) {
             if (index.column() == slave::kEngUnit) {
                 Edit_Eng_Unit(g, index.row() + 1);
             }
         });
     }
     // Choosing a type in the write grid brings its length.
-    auto* model = Grid(1)->Model();
+    auto* model = View(1)->Model();
     connect(model, &QAbstractItemModel::dataChanged, this,
             [this, model](const QModelIndex& from, const QModelIndex& to) {
                 if (from.column() > slave::kDataType || to.column() < slave::kDataType) {

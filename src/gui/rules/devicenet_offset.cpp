@@ -154,6 +154,12 @@ void TFDefOffset::Save_Data_ByteIN_ByteOUT() {
     s.Bytes_OUT = *byte_out_;
 }
 
+RuleGrid* TFDefOffset::Byte_Grid(bool out) const {
+    RuleGrid* grid = out ? ACG_ByteOUT : ACG_ByteIN;
+    grid->Attach();
+    return grid;
+}
+
 void TFDefOffset::Show_Bytes() {
     ACG_ByteIN->Refresh();
     ACG_ByteOUT->Refresh();

@@ -29,7 +29,8 @@ public:
 
     const std::vector<core::rules::devicenet::TSlave_DN>& Slaves() const { return List_Slaves_DN; }
     int Selected_Slave() const { return Slave_Before_Select; }
-    RuleGrid* Byte_Grid(bool out) const { return out ? ACG_ByteOUT : ACG_ByteIN; }
+    // The grid with its model attached.
+    RuleGrid* Byte_Grid(bool out) const;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -213,9 +213,9 @@ RuleEditorTexts master_texts() {
 TFEtherNetIP_Master_Access::TFEtherNetIP_Master_Access(AppContext& ctx, QWidget* parent)
     : RuleEditor(ctx, "TFEtherNetIP_Master_Access", master_texts(), {.width = 1200}, parent) {
     Add_Grids(rules_owner_, {{nullptr, &rules_.table}});
-    Grid(0)->setObjectName(QStringLiteral("ACG"));
+    View(0)->setObjectName(QStringLiteral("ACG"));
     Add_Button("Btn_Import_EDS", 4159, 4160, [this] { Btn_Import_EDSClick(); });
-    connect(Grid(0), &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+    connect(View(0), &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.column() == enip::kDataSegment) {
             Edit_Data_Segment(index.row() + 1);
         }

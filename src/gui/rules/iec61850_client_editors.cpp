@@ -83,8 +83,8 @@ TFIEC_61850_Access::TFIEC_61850_Access(AppContext& ctx, QWidget* parent)
     // The members of the data set last selected, beside the data-set table.
     QWidget* page = Pages()->widget(kDataSetTab);
     auto* splitter = new QSplitter(Qt::Horizontal, page);
-    page->layout()->removeWidget(Grid(kDataSetTab));
-    splitter->addWidget(Grid(kDataSetTab));
+    page->layout()->removeWidget(View(kDataSetTab));
+    splitter->addWidget(View(kDataSetTab));
     members_grid_ = new RuleGrid(
         ctx_, std::shared_ptr<core::rules::RuleTable>(sel_owner_, &sel_.members), splitter);
     splitter->addWidget(members_grid_);

@@ -93,7 +93,7 @@ TFMQTT_Set_Topic::TFMQTT_Set_Topic(AppContext& ctx, QWidget* parent)
               {{"TS_MQTT_Publish", &rules_.publish}, {"TS_MQTT_Subscribe", &rules_.subscribe}});
     for (int g = 0; g < Grid_Count(); ++g) {
         const int template_col = g == 0 ? mqtt::kPubTemplate : mqtt::kSubTemplate;
-        connect(Grid(g), &QAbstractItemView::doubleClicked, this,
+        connect(View(g), &QAbstractItemView::doubleClicked, this,
                 [this, g, template_col](const QModelIndex& index) {
                     if (index.column() == template_col) {
                         Show_Form_Topic(g, index.row() + 1);

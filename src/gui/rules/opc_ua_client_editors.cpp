@@ -476,7 +476,7 @@ TFOPC_UA_Client_Access::TFOPC_UA_Client_Access(AppContext& ctx, QWidget* parent)
     // Every change in a variable grid goes into its server at once, so that nothing typed is
     // lost whichever control the user turns to next.
     for (int g = 0; g < 2; ++g) {
-        RuleTableModel* model = Grid(g)->Model();
+        RuleTableModel* model = View(g)->Model();
         connect(model, &QAbstractItemModel::dataChanged, this, [this, g] { Save_Variable(g); });
         connect(model, &QAbstractItemModel::modelReset, this, [this, g] { Save_Variable(g); });
     }

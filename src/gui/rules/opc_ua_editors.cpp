@@ -16,7 +16,7 @@ TFOPC_UA_Server_Access::TFOPC_UA_Server_Access(AppContext& ctx, QWidget* parent)
                   5828},
                  {.width = 1100}, parent) {
     Add_Grids(rules_owner_, {{nullptr, &rules_.rules}});
-    RuleTableModel* model = Grid(0)->Model();
+    RuleTableModel* model = View(0)->Model();
     QObject::connect(model, &QAbstractItemModel::dataChanged, this,
                      [this](const QModelIndex& top, const QModelIndex& bottom) {
                          if (top == bottom && top.column() == opc_ua::kSvType) {

@@ -102,6 +102,12 @@ void RuleEditor::Add_Grids(const std::shared_ptr<void>& rules, std::vector<RuleE
     }
 }
 
+RuleGrid* RuleEditor::Grid(int i) const {
+    RuleGrid* view = views_[static_cast<std::size_t>(i)];
+    view->Attach();
+    return view;
+}
+
 QPushButton* RuleEditor::Add_Button(const char* name, Caption caption, Caption hint,
                                     std::function<void()> on_click) {
     auto* b = new QPushButton(this);

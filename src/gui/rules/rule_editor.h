@@ -83,13 +83,17 @@ public:
     void Btn_PasteRowClick();
     void Btn_OKClick();
 
-    RuleGrid* Grid(int i) const { return views_[static_cast<std::size_t>(i)]; }
+    // The grid with its model attached.
+    RuleGrid* Grid(int i) const;
     int Grid_Count() const { return static_cast<int>(views_.size()); }
     QTabWidget* Pages() const { return pages_; }
     QPushButton* Button(RuleButton b) const { return buttons_[b]; }
     bool Row_Copied(int grid) const { return copied_[static_cast<std::size_t>(grid)]; }
 
 protected:
+    // A grid as it stands, for wiring it up in the member's constructor: its model is attached
+    // on first show, not at start-up.
+    RuleGrid* View(int i) const { return views_[static_cast<std::size_t>(i)]; }
     // Reset and reload from the project file, every time the window is shown (not when a
     // minimised window is restored: that would throw the user's edits away).
     virtual void FormShow() = 0;

@@ -213,14 +213,9 @@ RuleGrid::RuleGrid(AppContext& ctx, std::shared_ptr<core::rules::RuleTable> shar
     // the text of hundreds of row numbers that are never drawn, and each row would be resized.
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(22);
-    setModel(model_);
-    setItemDelegate(new RuleGridDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
-    for (int c = 0; c < table.Cols(); ++c) {
-        setColumnWidth(c, table.Column(c).width);
-    }
     connect(this, &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (grid_events_ && index.column() == 0) {
             // The whole row, whatever the view's own selection behaviour allows.
@@ -234,6 +229,20 @@ RuleGrid::RuleGrid(AppContext& ctx, std::shared_ptr<core::rules::RuleTable> shar
             resizeColumnToContents(section);
         }
     });
+}
+
+void RuleGrid::Attach() {
+    if (model() == model_) {
+        return;
+    }
+    // The program creates every window at start-up, and attaching a model to a view costs
+    // more than building the view: the grid takes its model when it is first filled, shown
+    // or looked up.
+    setModel(model_);
+    setItemDelegate(new RuleGridDelegate(this));
+    for (int c = 0; c < Table().Cols(); ++c) {
+        setColumnWidth(c, Table().Column(c).width);
+    }
     Refresh();
 }
 
@@ -243,14 +252,24 @@ int RuleGrid::Current_Row() const {
 }
 
 void RuleGrid::Set_Current_Cell(int col, int row) {
+    Attach();
     setCurrentIndex(model_->index(row - 1, col));
 }
 
 void RuleGrid::Refresh() {
+    if (model() != model_) {
+        Attach();
+        return;
+    }
     model_->Reload();
     for (int c = 0; c < Table().Cols(); ++c) {
         setColumnHidden(c, Table().Hidden(c));
     }
+}
+
+void RuleGrid::showEvent(QShowEvent* event) {
+    Attach();
+    QTableView::showEvent(event);
 }
 
 void RuleGrid::keyPressEvent(QKeyEvent* event) {

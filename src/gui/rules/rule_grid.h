@@ -80,8 +80,12 @@ public:
     // Whether the grid answers a click in column 0, a header double click and the Enter key
     // as every editor's grid does; off, it leaves them to the view.
     void Set_Grid_Events(bool on) { grid_events_ = on; }
+    // Gives the view its model, once: when the grid is first filled or shown, and before any
+    // lookup that reads the view (see RuleEditor::Grid).
+    void Attach();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

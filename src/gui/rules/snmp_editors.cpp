@@ -47,7 +47,7 @@ TFSNMP_Trap_Access::TFSNMP_Trap_Access(AppContext& ctx, QWidget* parent)
                  {.width = 1100}, parent) {
     Add_Grids(rules_owner_, {{"TS_SNMP_Read", &rules_.read}, {"TS_SNMP_Write", &rules_.write}});
     for (int g = 0; g < Grid_Count(); ++g) {
-        RuleTableModel* model = Grid(g)->Model();
+        RuleTableModel* model = View(g)->Model();
         QObject::connect(
             model, &QAbstractItemModel::dataChanged, this,
             [this, g](const QModelIndex& top, const QModelIndex& bottom) {

@@ -24,9 +24,9 @@ TFTLS_Server_Known_Cert::TFTLS_Server_Known_Cert(AppContext& ctx, QWidget* paren
 }
 
 void TFTLS_Server_Known_Cert::Init_Table() {
-    Grid(0)->verticalHeader()->setDefaultSectionSize(tls::kRowHeight);
+    View(0)->verticalHeader()->setDefaultSectionSize(tls::kRowHeight);
     // A wrong paste shows in the hint before it reaches a device; the hint never blocks OK.
-    Grid(0)->Model()->Set_Cell_Hint(
+    View(0)->Model()->Set_Cell_Hint(
         tls::kCertificate, [this](const core::rules::RuleTable& table, int col, int row) {
             return QString::fromStdString(tls::Certificate_Hint(
                 table.Cell(col, row), ctx_.shell.Text_Table, std::time(nullptr)));
