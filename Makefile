@@ -43,21 +43,25 @@ tsan: deps
 
 # libFuzzer targets, built with clang. `make fuzz` runs each for FUZZ_SECONDS (60) and stops at
 # the first finding; `make fuzz-long` runs each for FUZZ_SECONDS (600) whatever it finds, merges
-# the inputs that add coverage into fuzz/corpus and prints a table of the campaign.
+# the inputs that add coverage into fuzz/corpus and prints a table of the campaign. Both run the
+# targets FUZZ_TARGETS names (all when empty), FUZZ_JOBS (1) at a time.
 ifeq ($(origin FUZZ_SECONDS),undefined)
 fuzz-long: FUZZ_SECONDS := 600
 endif
 FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?=
+FUZZ_JOBS ?= 1
+FUZZ_RUN = FUZZ_TARGETS="$(FUZZ_TARGETS)" FUZZ_JOBS="$(FUZZ_JOBS)" fuzz/run.sh
 fuzz-build: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DCONFIGURATOR_FUZZ=ON -DCONFIGURATOR_BENCH=OFF
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_all
 
 fuzz: fuzz-build
-	fuzz/run.sh short build-fuzz $(FUZZ_SECONDS)
+	$(FUZZ_RUN) short build-fuzz $(FUZZ_SECONDS)
 
 fuzz-long: fuzz-build
-	fuzz/run.sh long build-fuzz $(FUZZ_SECONDS)
+	$(FUZZ_RUN) long build-fuzz $(FUZZ_SECONDS)
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b || exit 1; done

@@ -4,15 +4,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string_view>
 
-#include "input_file.h"
 #include "mbus/network.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace core::mbus;
-    const auto loaded = Load_Network(fuzz::Write_Input(kNetworkFileName, data, size));
-    const auto again =
-        Load_Network(fuzz::Write_Input("saved.xml", Serialize_Network(loaded.nodes)));
+    const auto loaded =
+        Load_Network_Text(std::string_view(reinterpret_cast<const char*>(data), size));
+    const auto again = Load_Network_Text(Serialize_Network(loaded.nodes));
     if (!again.error.empty() || again.nodes != loaded.nodes) {
         std::abort();
     }

@@ -11,8 +11,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
+    // One list serves every input: a fresh one per input spends more time in the sanitizer's
+    // allocator (fresh pages, filled) than in the decoder.
+    static std::vector<core::mbus::TVariable_MBus> list;
     for (const bool wireless : {false, true}) {
-        std::vector<core::mbus::TVariable_MBus> list;
+        list.clear();
         core::mbus::Decode_Records(list, bytes, {.wireless = wireless});
         for (const auto& record : list) {
             if (record.nbyte < 0 || static_cast<std::size_t>(record.nbyte) > size) {

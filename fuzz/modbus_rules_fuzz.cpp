@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "fresh.h"
 #include "lang/text_table.h"
 #include "rules/modbus.h"
 
@@ -20,17 +21,25 @@ const core::lang::TextTable& texts() {
     return table;
 }
 
+namespace mb = core::rules::modbus;
+
+const mb::ModbusRules& built(mb::Variant variant) {
+    static const mb::ModbusRules tcp(mb::Variant::Tcp);
+    static const mb::ModbusRules serial(mb::Variant::Serial);
+    return variant == mb::Variant::Tcp ? tcp : serial;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    namespace mb = core::rules::modbus;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     for (const auto variant : {mb::Variant::Tcp, mb::Variant::Serial}) {
-        mb::ModbusRules set(variant);
+        const bool tcp = variant == mb::Variant::Tcp;
+        auto& set = tcp ? fuzz::Fresh<0>(built(variant)) : fuzz::Fresh<2>(built(variant));
         core::rules::Load_Rule_Text(text, {&set.read, &set.write});
         (void)mb::Controllo_dati(set, texts());
         const std::string saved = mb::Rules_Document(set);
-        mb::ModbusRules back(variant);
+        auto& back = tcp ? fuzz::Fresh<1>(built(variant)) : fuzz::Fresh<3>(built(variant));
         core::rules::Load_Rule_Text(saved, {&back.read, &back.write});
         for (auto [a, b] : {std::pair{&set.read, &back.read}, std::pair{&set.write, &back.write}}) {
             if (a->Rule_Count() != b->Rule_Count()) {

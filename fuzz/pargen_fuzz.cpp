@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "check.h"
-#include "input_file.h"
 #include "lang/text_table.h"
 #include "params/pargen.h"
 
@@ -28,7 +28,8 @@ const core::lang::TextTable& texts() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const ParGen values = Load_ParGen(fuzz::Write_Input(kParGenFile, data, size));
+    const ParGen values =
+        Load_ParGen_Text(std::string_view(reinterpret_cast<const char*>(data), size));
     for (const auto& e : kParGenElements) {
         const std::string& value = values[e.element];
         if (e.kind == ParKind::Flag) {
@@ -45,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)values[failure->element];
     }
 
-    const ParGen again = Load_ParGen(fuzz::Write_Input("saved.xml", ParGen_Document(values)));
+    const ParGen again = Load_ParGen_Text(ParGen_Document(values));
     ParGen expected = values;
     for (const auto& e : kParGenElements) {
         expected[e.element] = fuzz::Blank_As_Empty(expected[e.element]);

@@ -5,15 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "rules/rule_file.h"
 #include "check.h"
-#include "input_file.h"
+#include "rules/rule_file.h"
 
 namespace {
 
@@ -94,8 +92,7 @@ std::vector<RuleTable> fresh(const std::vector<const GridSchema*>& grids) {
     return tables;
 }
 
-void load_save_load(const std::filesystem::path& file,
-                    const std::vector<const GridSchema*>& grids) {
+void load_save_load(std::string_view text, const std::vector<const GridSchema*>& grids) {
     std::vector<RuleTable> first = fresh(grids);
     std::vector<RuleTable> second = fresh(grids);
     std::vector<RuleTable*> loaded;
@@ -106,7 +103,7 @@ void load_save_load(const std::filesystem::path& file,
         saved.push_back(&first[i]);
         reloaded.push_back(&second[i]);
     }
-    const auto report = Load_Rule_File(file, loaded);
+    const auto report = Load_Rule_Text(text, loaded);
     fuzz::Check(report.file_found);
     fuzz::Check(report.missing_sections.size() + report.cut_sections.size() <= grids.size());
     for (std::size_t i = 0; i < grids.size(); ++i) {
@@ -114,8 +111,7 @@ void load_save_load(const std::filesystem::path& file,
                     first[i].Cols() == std::ssize(grids[i]->columns));
     }
 
-    const auto again =
-        Load_Rule_File(fuzz::Write_Input("saved.xml", Rule_File_Document(kFile, saved)), reloaded);
+    const auto again = Load_Rule_Text(Rule_File_Document(kFile, saved), reloaded);
     fuzz::Check(again.missing_sections.empty());
     for (std::size_t i = 0; i < grids.size(); ++i) {
         fuzz::Check(rules(second[i]) == rules(first[i]));
@@ -125,8 +121,8 @@ void load_save_load(const std::filesystem::path& file,
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const auto file = fuzz::Write_Input("rules.xml", data, size);
-    load_save_load(file, {&kUpGrid, &kDownGrid});
-    load_save_load(file, {&kRootGrid});
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    load_save_load(text, {&kUpGrid, &kDownGrid});
+    load_save_load(text, {&kRootGrid});
     return 0;
 }

@@ -1,19 +1,16 @@
 // Project files of the Ethernet rule members come from users and other tools, and the TLS list
 // holds pasted certificates: any bytes must load, check and give a hint without harm. The
 // first byte picks the member; the rest is its file.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
-#include <string>
+#include <string_view>
 
+#include "fresh.h"
 #include "rules/iec61850_variables.h"
 #include "rules/knx.h"
 #include "rules/mqtt.h"
+#include "rules/rule_file.h"
 #include "rules/s7.h"
 #include "rules/tls.h"
 
@@ -30,45 +27,51 @@ const core::lang::TextTable& texts() {
     return table;
 }
 
+// A member's rule set as a window has it before a load.
+template <class Rules>
+Rules& fresh() {
+    static const Rules built;
+    return fuzz::Fresh<0>(built);
+}
+
 }  // namespace
 
+// Each member's Load_Rules is the rule-file loader over the member's grids; the bytes go to that
+// loader straight from memory.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) {
         return 0;
     }
-    const std::string body(reinterpret_cast<const char*>(data) + 1, size - 1);
-    const auto file = std::filesystem::temp_directory_path() /
-                      ("rule_members_fuzz_" + std::to_string(::getpid()) + ".xml");
-    std::ofstream(file, std::ios::binary) << body;
+    const std::string_view body(reinterpret_cast<const char*>(data) + 1, size - 1);
     const auto& tx = texts();
     switch (data[0] % 5) {
         case 0: {
-            rules::knx::KNXRules set;
-            rules::knx::Load_Rules(set, file);
+            auto& set = fresh<rules::knx::KNXRules>();
+            rules::Load_Rule_Text(body, {&set.table});
             (void)rules::knx::Controllo_dati(set, tx);
             break;
         }
         case 1: {
-            rules::iec61850_variables::VariableRules set;
-            rules::iec61850_variables::Load_Rules(set, file);
+            auto& set = fresh<rules::iec61850_variables::VariableRules>();
+            rules::Load_Rule_Text(body, {&set.table});
             (void)rules::iec61850_variables::Controllo_dati(set, tx);
             break;
         }
         case 2: {
-            rules::mqtt::MQTTRules set;
-            rules::mqtt::Load_Rules(set, file);
+            auto& set = fresh<rules::mqtt::MQTTRules>();
+            rules::Load_Rule_Text(body, {&set.publish, &set.subscribe});
             (void)rules::mqtt::Controllo_dati(set, tx);
             break;
         }
         case 3: {
-            rules::s7::S7Rules set;
-            rules::s7::Load_Rules(set, file);
+            auto& set = fresh<rules::s7::S7Rules>();
+            rules::Load_Rule_Text(body, {&set.read, &set.write});
             (void)rules::s7::Controllo_dati(set, tx);
             break;
         }
         default: {
-            rules::tls::KnownCertificates set;
-            rules::tls::Load_Rules(set, file);
+            auto& set = fresh<rules::tls::KnownCertificates>();
+            rules::Load_Rule_Text(body, {&set.table});
             for (int r = 1; r < set.table.Rows(); ++r) {
                 (void)rules::tls::Certificate_Hint(set.table.Cell(rules::tls::kCertificate, r), tx,
                                                    0);
@@ -77,6 +80,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
     }
-    std::filesystem::remove(file);
     return 0;
 }

@@ -3,16 +3,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string_view>
 
 #include "app/settings.h"
 #include "check.h"
-#include "input_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace core::app;
-    Settings settings = Load_Settings(fuzz::Write_Input("Brackwell.xml", data, size));
-    const Settings again =
-        Load_Settings(fuzz::Write_Input("saved.xml", Settings_Document(settings)));
+    Settings settings =
+        Load_Settings_Text(std::string_view(reinterpret_cast<const char*>(data), size));
+    const Settings again = Load_Settings_Text(Settings_Document(settings));
     for (auto* text : {&settings.projectname, &settings.ipaddress, &settings.language}) {
         *text = fuzz::Blank_As_Empty(*text);
     }

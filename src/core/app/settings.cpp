@@ -54,9 +54,14 @@ constexpr Flag kFlags[] = {
 }  // namespace
 
 Settings Load_Settings(const fs::path& file) {
+    const auto bytes = xml::Read_File(file);
+    return bytes ? Load_Settings_Text(*bytes) : Settings{};
+}
+
+Settings Load_Settings_Text(std::string_view bytes) {
     Settings s;
     pugi::xml_document doc;
-    if (!xml::Load(doc, file)) {
+    if (!xml::Load_Text(doc, bytes)) {
         return s;
     }
     const auto root = xml::Root(doc);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace core::app {
 
@@ -41,6 +42,8 @@ struct Settings {
 // Reads the settings file value by value. A missing file, a file that is not well-formed XML,
 // or a missing element gives the default of the values concerned. Nothing is written.
 Settings Load_Settings(const std::filesystem::path& file);
+// The same from the file's bytes.
+Settings Load_Settings_Text(std::string_view bytes);
 
 // The whole settings document as written to disk.
 std::string Settings_Document(const Settings& settings);

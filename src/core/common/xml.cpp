@@ -1,5 +1,7 @@
 #include "common/xml.h"
 
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <system_error>
 
@@ -8,19 +10,35 @@
 namespace core::xml {
 
 bool Load(pugi::xml_document& doc, const std::filesystem::path& file) {
-    doc.reset();
-    // A folder (or device) in a file's place is no document; reading one would ask for a
-    // buffer of the size the system reports for it, which can be absurd.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
+    const auto bytes = Read_File(file);
+    if (!bytes) {
+        doc.reset();
         return false;
     }
-    const auto result = doc.load_file(file.c_str());
-    if (!result) {
+    return Load_Text(doc, *bytes);
+}
+
+bool Load_Text(pugi::xml_document& doc, std::string_view text) {
+    doc.reset();
+    if (!doc.load_buffer(text.data(), text.size())) {
         doc.reset();
         return false;
     }
     return true;
+}
+
+std::optional<std::string> Read_File(const std::filesystem::path& file) {
+    // A folder (or device) in a file's place is no document; reading one would ask for a
+    // buffer of the size the system reports for it, which can be absurd.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        return std::nullopt;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 pugi::xml_node Root(const pugi::xml_document& doc) {

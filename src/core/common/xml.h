@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,13 @@ namespace core::xml {
 // Loads a file into `doc`. Returns false, leaving `doc` empty, when the file is missing or not
 // well-formed; readers then take every value's default.
 bool Load(pugi::xml_document& doc, const std::filesystem::path& file);
+
+// The same from a document's bytes already in memory.
+bool Load_Text(pugi::xml_document& doc, std::string_view text);
+
+// The bytes of a regular file; nothing when it is missing, is no regular file or cannot be
+// read.
+std::optional<std::string> Read_File(const std::filesystem::path& file);
 
 // The document's first top-level node is the root, whatever its name.
 pugi::xml_node Root(const pugi::xml_document& doc);

@@ -1,8 +1,6 @@
 #include "mbus/network.h"
 
 #include <charconv>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -219,13 +217,21 @@ std::int64_t Typed_Number(std::string_view text) {
 }
 
 LoadNetworkResult Load_Network(const std::filesystem::path& file) {
-    LoadNetworkResult result;
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) {
-        return result;
+        return {};
     }
+    const auto bytes = xml::Read_File(file);
+    if (!bytes) {
+        return {{}, "cannot read " + file.string(), true};
+    }
+    return Load_Network_Text(*bytes);
+}
+
+LoadNetworkResult Load_Network_Text(std::string_view bytes) {
+    LoadNetworkResult result;
     pugi::xml_document doc;
-    if (const auto parsed = doc.load_file(file.c_str()); !parsed) {
+    if (const auto parsed = doc.load_buffer(bytes.data(), bytes.size()); !parsed) {
         result.unreadable = true;
         result.error = parsed.description();
         return result;
@@ -271,20 +277,19 @@ std::string Save_Network(const Nodi_List& nodes, const std::filesystem::path& fi
 
 LoadNetworkResult Import_Network(const std::filesystem::path& chosen,
                                  const std::filesystem::path& project_file) {
-    std::ifstream in(chosen, std::ios::binary);
-    if (!in) {
+    const auto bytes = xml::Read_File(chosen);
+    if (!bytes) {
         return {{}, "cannot read " + chosen.string(), true};
     }
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    // The chosen file replaces the project's only when it can be read back.
-    pugi::xml_document doc;
-    if (const auto parsed = doc.load_buffer(bytes.data(), bytes.size()); !parsed) {
-        return {{}, parsed.description(), true};
+    // The chosen file replaces the project's only when it can be read.
+    auto result = Load_Network_Text(*bytes);
+    if (result.unreadable) {
+        return result;
     }
-    if (auto failure = Write_File_Atomic(project_file, bytes); !failure.empty()) {
+    if (auto failure = Write_File_Atomic(project_file, *bytes); !failure.empty()) {
         return {{}, failure};
     }
-    return Load_Network(project_file);
+    return result;
 }
 
 }  // namespace core::mbus

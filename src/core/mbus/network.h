@@ -102,6 +102,8 @@ struct LoadNetworkResult {
 // load there with a conversion error. A file that is not well-formed gives an empty network
 // marked `unreadable`, with the parser's reason in `error`.
 LoadNetworkResult Load_Network(const std::filesystem::path& file);
+// The same from the bytes of an existing file.
+LoadNetworkResult Load_Network_Text(std::string_view bytes);
 
 // The document text that Save_Network writes.
 std::string Serialize_Network(const Nodi_List& nodes);

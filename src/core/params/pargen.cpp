@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "common/atomic_file.h"
 #include "common/number.h"
@@ -83,12 +84,20 @@ const std::vector<ParElement> kParGenElements = {
 namespace {
 
 std::size_t index_of(std::string_view element) {
-    for (std::size_t i = 0; i < kParGenElements.size(); ++i) {
-        if (kParGenElements[i].element == element) {
-            return i;
+    // Every value is reached by its element's name, so a load looks names up for each of the
+    // elements: a table keeps that from growing with the square of their number.
+    static const auto index = [] {
+        std::unordered_map<std::string_view, std::size_t> names;
+        for (std::size_t i = 0; i < kParGenElements.size(); ++i) {
+            names.emplace(kParGenElements[i].element, i);
         }
+        return names;
+    }();
+    const auto it = index.find(element);
+    if (it == index.end()) {
+        throw std::out_of_range("no ParGen element " + std::string(element));
     }
-    throw std::out_of_range("no ParGen element " + std::string(element));
+    return it->second;
 }
 
 bool in_items(const ParElement& e, std::string_view text) {
@@ -136,8 +145,13 @@ ParGen Load_ParGen(const std::filesystem::path& file) {
     if (!std::filesystem::exists(file, ec)) {
         return ParGen::Defaults();
     }
+    // A file that cannot be read reads as a damaged one.
+    return Load_ParGen_Text(xml::Read_File(file).value_or(std::string()));
+}
+
+ParGen Load_ParGen_Text(std::string_view bytes) {
     pugi::xml_document doc;
-    xml::Load(doc, file);  // a damaged file reads as an empty one: every value falls back
+    xml::Load_Text(doc, bytes);  // a damaged file reads as an empty one: every value falls back
     const auto root = xml::Root(doc);
 
     ParGen p = ParGen::Defaults();

@@ -62,6 +62,8 @@ private:
 // its own with its fallback, the band before the data rate, the Wi-Fi DHCP box always
 // cleared and the payload recomputed. A file that is not well-formed loads as fallbacks.
 ParGen Load_ParGen(const std::filesystem::path& file);
+// The same from the bytes of an existing file.
+ParGen Load_ParGen_Text(std::string_view bytes);
 
 // The whole document: root, then the version comment; elements in table order.
 std::string ParGen_Document(const ParGen& values);

@@ -351,7 +351,7 @@ std::vector<RuleCheck> read_checks(int bacnet_type) {
     checks.push_back(Valid_Text(d.object_type, d.t_object,
                                 [](std::string_view t) { return Object_Type_Code(t) != -1; }));
     checks.push_back(instance_check(d));
-    checks.push_back(Rule_Test(d.property, d.t_property, [d](const RowContext& ctx) {
+    checks.push_back(Rule_Test(d.property, d.t_property, [](const RowContext& ctx) {
         return Valid_Property(ctx.Text(d.property), Object_Type_Code(ctx.Text(d.object_type)),
                               false);
     }));
@@ -372,15 +372,15 @@ std::vector<RuleCheck> write_checks(int bacnet_type) {
                (code != -1 && kObjectCodes[static_cast<std::size_t>(code - 1)].write);
     }));
     checks.push_back(instance_check(d));
-    checks.push_back(Rule_Test(d.property, d.t_property, [d](const RowContext& ctx) {
+    checks.push_back(Rule_Test(d.property, d.t_property, [](const RowContext& ctx) {
         return Valid_Property(ctx.Text(d.property), 0, true);
     }));
     // Data Type of a Present Value write: what the object type requires.
-    const auto present_value = [d](const RowContext& ctx) {
+    const auto present_value = [](const RowContext& ctx) {
         return upper_trim(ctx.Text(d.property)) == "PRESENT VALUE (85)";
     };
     checks.push_back(tail_check(
-        kWrDataType, 1358, [d, present_value](const RowContext& ctx) -> std::optional<std::string> {
+        kWrDataType, 1358, [present_value](const RowContext& ctx) -> std::optional<std::string> {
             const ObjectCode* o = object_of(ctx.Text(d.object_type));
             if (!present_value(ctx) || o == nullptr || o->required_data_type.empty() ||
                 upper_trim(ctx.Text(kWrDataType)) == upper_trim(o->required_data_type)) {
@@ -389,7 +389,7 @@ std::vector<RuleCheck> write_checks(int bacnet_type) {
             return std::string(o->required_data_type);
         }));
     checks.push_back(Only_If(Rule_Test(kWrDataType, 1352, [](const RowContext&) { return false; }),
-                             [d, present_value](const RowContext& ctx) {
+                             [present_value](const RowContext& ctx) {
                                  const ObjectCode* o = object_of(ctx.Text(d.object_type));
                                  return present_value(ctx) && o != nullptr &&
                                         o->required_data_type.empty();

@@ -123,9 +123,14 @@ void TOPC_UA_Variable::Set_VarType(std::string_view name) {
 }
 
 std::vector<TOPC_UA_Server> Load_Client(const std::filesystem::path& file) {
+    const auto bytes = xml::Read_File(file);
+    return bytes ? Load_Client_Text(*bytes) : std::vector<TOPC_UA_Server>{};
+}
+
+std::vector<TOPC_UA_Server> Load_Client_Text(std::string_view bytes) {
     std::vector<TOPC_UA_Server> servers;
     pugi::xml_document doc;
-    if (!xml::Load(doc, file)) {
+    if (!xml::Load_Text(doc, bytes)) {
         return servers;
     }
     const auto list = xml::Root(doc).child("OPC_UA_Server_List");

@@ -56,6 +56,8 @@ struct TOPC_UA_Server {
 
 // The servers of the file in file order; a missing or damaged file gives none.
 std::vector<TOPC_UA_Server> Load_Client(const std::filesystem::path& file);
+// The same from the file's bytes.
+std::vector<TOPC_UA_Server> Load_Client_Text(std::string_view bytes);
 std::string Client_Document(const std::vector<TOPC_UA_Server>& servers);
 // Replaces the file atomically; empty on success, else the reason.
 std::string Save_Client(const std::vector<TOPC_UA_Server>& servers,

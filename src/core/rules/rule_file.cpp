@@ -122,22 +122,20 @@ void Write_Rows(pugi::xml_node section, const RuleTable& table) {
 
 RuleLoadReport Load_Rule_File(const std::filesystem::path& file,
                               const std::vector<RuleTable*>& tables) {
-    // The root is whatever the first element is called; only the sections are looked up.
-    RuleLoadReport report;
-    pugi::xml_document doc;
-    if (open(file, doc, report)) {
-        read_sections(xml::Root(doc), tables, report);
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
+        return {};
     }
-    return report;
+    // A file that cannot be read reads as a damaged one.
+    return Load_Rule_Text(xml::Read_File(file).value_or(std::string()), tables);
 }
 
 RuleLoadReport Load_Rule_Text(std::string_view text, const std::vector<RuleTable*>& tables) {
+    // The root is whatever the first element is called; only the sections are looked up.
     RuleLoadReport report;
     report.file_found = true;
     pugi::xml_document doc;
-    if (!doc.load_buffer(text.data(), text.size())) {
-        doc.reset();
-    }
+    xml::Load_Text(doc, text);
     read_sections(xml::Root(doc), tables, report);
     return report;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -180,6 +181,10 @@ TEST(MbusNetwork, ADamagedFileIsReportedAndAnImportChecksTheChosenFileFirst) {
     EXPECT_NE(loaded.error, "");
     EXPECT_TRUE(loaded.nodes.empty());
     EXPECT_FALSE(Load_Network(dir / "missing.xml").unreadable);  // a missing file is no damage
+    // A folder in a file's place is not read: its reported size would be taken for a buffer.
+    std::filesystem::create_directory(dir / "folder.xml");
+    EXPECT_TRUE(Load_Network(dir / "folder.xml").unreadable);
+    EXPECT_TRUE(Import_Network(dir / "folder.xml", dir / "other.xml").unreadable);
 
     ASSERT_EQ(Save_Network(sample_network(), project), "");
     const auto before = test::Read_File(project);
