@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "check.h"
-#include "input_file.h"
 #include "rules/ethernetip.h"
 
 namespace {
@@ -28,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     enip::ScannerRules set;
     set.Reset();
-    enip::Load_Rules(set, fuzz::Write_Input(std::string(enip::kFile), text));
+    enip::Load_Rules_Text(set, text);
     (void)enip::Controllo_dati(set, texts());
     for (int r = 1; r <= enip::kAdapters; ++r) {
         if (const auto* target = set.Target(r)) {

@@ -4,21 +4,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
 
-#include "input_file.h"
 #include "rules/iec61850_client.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     namespace client = core::rules::iec61850_client;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    fuzz::Write_Input(client::kFile, text);
+    // No catalogue folder: every device named is missing, and is kept by name.
+    const std::filesystem::path no_project = "/nonexistent/fuzz-project";
     client::ClientSelection sel;
-    client::Load_Client(sel, fuzz::Input_Folder());
+    client::Load_Client_Text(sel, text, no_project);
     const std::string saved = client::Client_Document(sel);
-    fuzz::Write_Input(client::kFile, saved);
     client::ClientSelection back;
-    client::Load_Client(back, fuzz::Input_Folder());
+    client::Load_Client_Text(back, saved, no_project);
     if (client::Client_Document(back) != saved) {
         std::abort();
     }

@@ -290,9 +290,7 @@ RuleLoadReport Load_Rules(ScannerRules& set, const std::filesystem::path& file) 
 
 RuleLoadReport Load_Rules_Text(ScannerRules& set, std::string_view text) {
     pugi::xml_document doc;
-    if (!doc.load_buffer(text.data(), text.size())) {
-        doc.reset();
-    }
+    xml::Load_Text(doc, text);
     return load_document(set, doc);
 }
 

@@ -307,20 +307,12 @@ void Apply_Byte_Range(RuleTable& variables) {
     }
 }
 
-ClientLoadReport Load_Client(ClientSelection& sel, const fs::path& project_dir) {
-    sel.Reset(sel.separator);
-    ClientLoadReport report;
-    const fs::path file = project_dir / kFile;
+namespace {
+
+// The selection of a well-formed document; its devices are read from the catalogue folder.
+void load_document(ClientSelection& sel, const pugi::xml_document& doc, const fs::path& project_dir,
+                   ClientLoadReport& report) {
     std::error_code ec;
-    if (!fs::exists(file, ec)) {
-        return report;
-    }
-    report.file_found = true;
-    pugi::xml_document doc;
-    if (!xml::Load(doc, file)) {
-        report.unreadable = true;
-        return report;
-    }
     const pugi::xml_node root = xml::Root(doc);
 
     for (const auto icd : root.child("List_ICD_Files").children("ICD_File")) {
@@ -364,6 +356,39 @@ ClientLoadReport Load_Client(ClientSelection& sel, const fs::path& project_dir) 
                                                  sel.datasets.Cell(kDsReference, r), item));
         ++r;
     }
+}
+
+}  // namespace
+
+ClientLoadReport Load_Client(ClientSelection& sel, const fs::path& project_dir) {
+    sel.Reset(sel.separator);
+    ClientLoadReport report;
+    const fs::path file = project_dir / kFile;
+    std::error_code ec;
+    if (!fs::exists(file, ec)) {
+        return report;
+    }
+    report.file_found = true;
+    pugi::xml_document doc;
+    if (!xml::Load(doc, file)) {
+        report.unreadable = true;
+        return report;
+    }
+    load_document(sel, doc, project_dir, report);
+    return report;
+}
+
+ClientLoadReport Load_Client_Text(ClientSelection& sel, std::string_view text,
+                                  const fs::path& project_dir) {
+    sel.Reset(sel.separator);
+    ClientLoadReport report;
+    report.file_found = true;
+    pugi::xml_document doc;
+    if (!xml::Load_Text(doc, text)) {
+        report.unreadable = true;
+        return report;
+    }
+    load_document(sel, doc, project_dir, report);
     return report;
 }
 

@@ -119,6 +119,9 @@ struct ClientLoadReport {
 };
 
 ClientLoadReport Load_Client(ClientSelection& sel, const std::filesystem::path& project_dir);
+// The same from the file's bytes in memory; the devices still come from `project_dir`.
+ClientLoadReport Load_Client_Text(ClientSelection& sel, std::string_view text,
+                                  const std::filesystem::path& project_dir);
 std::string Client_Document(const ClientSelection& sel);
 // Replaces the file atomically; empty on success, else the reason.
 std::string Save_Client(const ClientSelection& sel, const std::filesystem::path& project_dir);
