@@ -263,6 +263,48 @@ private slots:
         f.client->hide();
     }
 
+    // A row inserted into a variable list and left blank does not end the list: showing another
+    // server and coming back keeps the variables below it, and OK saves them all.
+    void blankRowKeepsTheVariablesBelowIt() {
+        Fixture f(false);
+        const std::string server =
+            "<OPC_UA_Server Enable=\"1\" ServerAddress=\"opc.tcp://10.0.0.5:4840\" "
+            "Authorization=\"Anonymous\" SecurityType=\"None\" SecurityPolicy=\"None\">"
+            "<OPC_UA_Variables><OPC_UA_Read_Var>";
+        const std::string var_a =
+            "<Variable Enable=\"1\" DisplayName=\"a\" NodeType=\"Numeric\" NodeID=\"7\" "
+            "VarType=\"Int16\" NameSpaceIndex=\"1\" VarArray=\"Variable\" Time=\"100\" "
+            "Position=\"0\" OnTimer=\"1\"/>";
+        const std::string var_b =
+            "<Variable Enable=\"1\" DisplayName=\"b\" NodeType=\"Numeric\" NodeID=\"8\" "
+            "VarType=\"Int16\" NameSpaceIndex=\"1\" VarArray=\"Variable\" Time=\"100\" "
+            "Position=\"2\" OnTimer=\"1\"/>";
+        const std::string end =
+            "</OPC_UA_Read_Var><OPC_UA_Write_Var/></OPC_UA_Variables>"
+            "</OPC_UA_Server>";
+        test::Write_File(f.file(), "<OPC_UA_Client><OPC_UA_Server_List>" + server + var_a + var_b +
+                                       end + server + end +
+                                       "</OPC_UA_Server_List></OPC_UA_Client>");
+        f.client->show();
+        f.client->Grid(0)->Set_Current_Cell(opc_ua::kVarDisplayName, 2);
+        f.client->Button(gui::kBtnInsRow)->click();
+        QCOMPARE(f.client->Grid(0)->model()->index(1, opc_ua::kVarDisplayName).data().toString(),
+                 QString());
+        f.client->Select_Server(2);
+        f.client->Select_Server(1);
+        QCOMPARE(f.client->Servers()[0].Var_List_R.size(), std::size_t{2});
+        QCOMPARE(f.client->Grid(0)->model()->index(1, opc_ua::kVarDisplayName).data().toString(),
+                 QStringLiteral("b"));
+
+        f.client->Grid(0)->Set_Current_Cell(opc_ua::kVarDisplayName, 1);
+        f.client->Button(gui::kBtnInsRow)->click();
+        const auto asked = f.app.dialogs.messages.size();
+        f.client->Button(gui::kBtnOK)->click();
+        QCOMPARE(f.app.dialogs.messages.size(), asked);
+        QVERIFY(!f.client->isVisible());
+        QCOMPARE(opc_ua::Load_Client(f.file())[0].Var_List_R.size(), std::size_t{2});
+    }
+
     // Without the library file the scan says so (text 5730) and the dialog stays open.
     void missingLibraryIsReported() {
         Fixture f(false);

@@ -535,7 +535,13 @@ void Show_Var_List(RuleTable& grid, const std::vector<TOPC_UA_Variable>& list) {
 std::vector<TOPC_UA_Variable> Var_List_Of(const RuleTable& grid) {
     const bool write = &grid.Schema() == &Var_Grid_Schema(true);
     std::vector<TOPC_UA_Variable> list;
-    for (int row = 1; row < grid.Rows() && !grid.Cell(kVarDisplayName, row).empty(); ++row) {
+    for (int row = 1; row < grid.Rows(); ++row) {
+        // A blank row (Insert Row) is left out, not taken as the end: the grids are views that
+        // are redrawn from the list whenever another server is shown, and the rows typed below
+        // it would be gone without a word.
+        if (grid.Cell(kVarDisplayName, row).empty()) {
+            continue;
+        }
         TOPC_UA_Variable v;
         v.Enable = grid.Checked(kVarEnable, row);
         v.DispalyName = grid.Cell(kVarDisplayName, row);

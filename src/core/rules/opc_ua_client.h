@@ -133,8 +133,8 @@ const GridSchema& Scan_Grid_Schema();
 void Show_Server_List(RuleTable& grid, const std::vector<TOPC_UA_Server>& servers);
 // Shows a server's read or write variables; rows below the list are empty.
 void Show_Var_List(RuleTable& grid, const std::vector<TOPC_UA_Variable>& list);
-// Save_Variable_in_Read / Save_Variable_in_Write: the variables of the grid's rule list, rows
-// up to the first empty Display Name.
+// Save_Variable_in_Read / Save_Variable_in_Write: the variables of the grid, every row with a
+// Display Name; rows without one are left out rather than ending the list.
 std::vector<TOPC_UA_Variable> Var_List_Of(const RuleTable& grid);
 
 // The browse request for a server: its texts, and its names turned into their codes.

@@ -649,6 +649,9 @@ void TFOPC_UA_Client_Access::Btn_AutoPositionClick() {
 std::optional<core::rules::RuleFailure> TFOPC_UA_Client_Access::Controllo_dati() {
     const auto failure = opc_ua::Controllo_Dati(OPC_UA_Server_List, ctx_.shell.Text_Table);
     if (!failure) {
+        // Blank rows are only left out, never the end of a list: show the lists as they are
+        // saved, so no question about rows below a blank one is asked for nothing.
+        Show_OPC_UA_Var_List();
         return std::nullopt;
     }
     // Show the failing variable in its server's grid.

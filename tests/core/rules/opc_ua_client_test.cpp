@@ -195,12 +195,14 @@ TEST(OpcUaClient, VariableGridsStoreWhatTheyShow) {
         Show_Var_List(grid, list);
         EXPECT_EQ(Var_List_Of(grid), list) << (write ? "write" : "read");
 
-        // The list ends at the first empty Display Name; a typed Node ID is read by its type.
+        // A row without Display Name is left out and the rows below it are kept; a typed
+        // Node ID is read by its type.
         grid.Set_Cell(kVarDisplayName, 2, "");
         grid.Set_Cell(kVarNodeID, 1, "abc");
         const auto stored = Var_List_Of(grid);
-        ASSERT_EQ(stored.size(), 1u);
+        ASSERT_EQ(stored.size(), 2u);
         EXPECT_EQ(stored[0].NodeID(), "0");
+        EXPECT_EQ(stored[1].DispalyName, list[2].DispalyName);
     }
 }
 
