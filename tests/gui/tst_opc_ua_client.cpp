@@ -290,8 +290,12 @@ private slots:
         f.client->Button(gui::kBtnInsRow)->click();
         QCOMPARE(f.client->Grid(0)->model()->index(1, opc_ua::kVarDisplayName).data().toString(),
                  QString());
-        f.client->Select_Server(2);
-        f.client->Select_Server(1);
+        // Moving the server grid's current row shows that server's lists, as a click does.
+        auto* servers = f.client->Server_Grid();
+        servers->setCurrentIndex(servers->model()->index(1, opc_ua::kSgAddress));
+        QCOMPARE(f.client->Grid(0)->model()->index(0, opc_ua::kVarDisplayName).data().toString(),
+                 QString());
+        servers->setCurrentIndex(servers->model()->index(0, opc_ua::kSgAddress));
         QCOMPARE(f.client->Servers()[0].Var_List_R.size(), std::size_t{2});
         QCOMPARE(f.client->Grid(0)->model()->index(1, opc_ua::kVarDisplayName).data().toString(),
                  QStringLiteral("b"));

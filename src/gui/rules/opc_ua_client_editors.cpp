@@ -464,6 +464,8 @@ TFOPC_UA_Client_Access::TFOPC_UA_Client_Access(AppContext& ctx, QWidget* parent)
     connect(server_buttons_[1], &QPushButton::clicked, this, [this] { Delete_Server(); });
     connect(server_buttons_[2], &QPushButton::clicked, this, [this] { Modify_Server(); });
     connect(server_buttons_[3], &QPushButton::clicked, this, [this] { Scan_Server(); });
+    // The selection model comes with the grid's model: attach it before listening to it.
+    server_grid_->Attach();
     connect(server_grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { Show_OPC_UA_Var_List(); });
     connect(server_grid_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
