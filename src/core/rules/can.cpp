@@ -11,9 +11,9 @@ void add_bytes(GridSchema& g, int first_header, int first_hint, int max_byte, in
                int later_hint = kNoText) {
     for (int k = 0; k < 8; ++k) {
         const int hint = k < hint_break ? first_hint + k : later_hint + (k - hint_break);
-        g.columns.push_back(Make_Column(first_header + k, hint, CellKind::DropDown,
-                                        kByteAttributes[k], "", 60,
-                                        Number_Items(max_byte, "None")));
+        auto& c = g.columns.emplace_back(Make_Column(first_header + k, hint, CellKind::DropDown,
+                                                     kByteAttributes[k], "", 60, {"None"}));
+        c.number_items = max_byte;
     }
 }
 

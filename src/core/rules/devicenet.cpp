@@ -42,10 +42,11 @@ GridSchema make_bytes(std::string_view name, std::string_view section, int first
     g.columns = {
         Make_Column(first_header, kNoText, CellKind::RowNumber, "", "", 50),
         Make_Column(first_header + 1, 3918, CellKind::DropDown, "Offset", kNone, 80,
-                    Number_Items(kArrayBytes, kNone)),
+                    {std::string(kNone)}),
         Make_Column(first_header + 2, 3919, CellKind::Text, "Mnemonic", "", 250),
     };
     g.columns[kByteOffset].reset = kNone;
+    g.columns[kByteOffset].number_items = kArrayBytes;
     return g;
 }
 

@@ -16,20 +16,24 @@ RuleTable::RuleTable(const GridSchema& schema) : schema_(&schema), key_column_(s
     items_.resize(schema.columns.size());
     row_items_.resize(schema.columns.size());
     const bool check_family = schema.family == GridFamily::CheckBox;
-    for (const bool enable : {false, true}) {
-        auto& blank = blank_rows_[enable ? 1 : 0];
-        for (int c = 0; c < Cols(); ++c) {
-            const auto& column = schema.columns[static_cast<std::size_t>(c)];
-            const bool check = column.kind == CellKind::CheckBox;
-            if (c == 0) {
-                blank.emplace_back();  // the row number
-            } else if (c == schema.enable_column) {
-                blank.emplace_back(enable ? "Y" : (check && check_family ? "N" : ""));
-            } else if (check && check_family) {
-                blank.emplace_back("N");
-            } else {
-                blank.emplace_back(column.reset);
+    for (const bool read_only : {false, true}) {
+        for (const bool enable : {false, true}) {
+            Blank blank;
+            blank.read_only = read_only;
+            for (int c = 0; c < Cols(); ++c) {
+                const auto& column = schema.columns[static_cast<std::size_t>(c)];
+                const bool check = column.kind == CellKind::CheckBox;
+                if (c == 0) {
+                    blank.cells.emplace_back();  // the row number: kept by the row
+                } else if (c == schema.enable_column) {
+                    blank.cells.emplace_back(enable ? "Y" : (check && check_family ? "N" : ""));
+                } else if (check && check_family) {
+                    blank.cells.emplace_back("N");
+                } else {
+                    blank.cells.emplace_back(column.reset);
+                }
             }
+            blanks_.push_back(std::move(blank));
         }
     }
     Set_Rows(schema.rows);
@@ -39,28 +43,62 @@ const ColumnSchema& RuleTable::Column(int col) const {
     return schema_->columns.at(static_cast<std::size_t>(col));
 }
 
-std::size_t RuleTable::index(int col, int row) const {
-    if (col < 0 || col >= Cols() || row < 0 || row >= rows_) {
+void RuleTable::check(int col, int row) const {
+    if (col < 0 || col >= Cols() || row < 0 || row >= Rows()) {
         throw std::out_of_range("cell outside the grid");
     }
-    return static_cast<std::size_t>(row) * static_cast<std::size_t>(Cols()) +
-           static_cast<std::size_t>(col);
+}
+
+RuleTable::CellData& RuleTable::own(int col, int row) {
+    auto& r = rows_data_[static_cast<std::size_t>(row)];
+    if (r.cells.empty()) {
+        const Blank& blank = blanks_[r.blank];
+        r.cells.reserve(blank.cells.size() - 1);
+        for (auto c = blank.cells.begin() + 1; c != blank.cells.end(); ++c) {
+            r.cells.push_back({*c, -1, blank.read_only});
+        }
+    }
+    return r.cells[static_cast<std::size_t>(col - 1)];
 }
 
 const std::string& RuleTable::Cell(int col, int row) const {
-    return cells_[index(col, row)];
+    check(col, row);
+    const auto& r = rows_data_[static_cast<std::size_t>(row)];
+    if (col == 0) {
+        return r.number;
+    }
+    return r.cells.empty() ? blanks_[r.blank].cells[static_cast<std::size_t>(col)]
+                           : r.cells[static_cast<std::size_t>(col - 1)].text;
 }
 
 void RuleTable::Set_Cell(int col, int row, std::string text) {
-    cells_[index(col, row)] = std::move(text);
+    check(col, row);
+    auto& r = rows_data_[static_cast<std::size_t>(row)];
+    if (col == 0) {
+        r.number = std::move(text);
+    } else if (!r.cells.empty() || text != blanks_[r.blank].cells[static_cast<std::size_t>(col)]) {
+        own(col, row).text = std::move(text);
+    }
 }
 
 bool RuleTable::Read_Only(int col, int row) const {
-    return read_only_[index(col, row)];
+    check(col, row);
+    const auto& r = rows_data_[static_cast<std::size_t>(row)];
+    if (col == 0) {
+        return r.number_read_only;
+    }
+    return r.cells.empty() ? blanks_[r.blank].read_only
+                           : r.cells[static_cast<std::size_t>(col - 1)].read_only;
 }
 
 void RuleTable::Set_Read_Only(int col, int row, bool read_only) {
-    read_only_[index(col, row)] = read_only;
+    check(col, row);
+    auto& r = rows_data_[static_cast<std::size_t>(row)];
+    if (col == 0) {
+        r.number_read_only = read_only;
+    } else if (!r.cells.empty() || read_only != blanks_[r.blank].read_only) {
+        own(col, row).read_only = read_only;
+    }
 }
 
 void RuleTable::Set_Items(int col, std::vector<std::string> items) {
@@ -78,7 +116,18 @@ std::vector<std::string> RuleTable::Items(int col, int row) const {
         return per_row(*this, row);
     }
     const auto& set = items_.at(static_cast<std::size_t>(col));
-    return set ? *set : Column(col).items;
+    if (set) {
+        return *set;
+    }
+    const auto& column = Column(col);
+    std::vector<std::string> items = column.items;
+    if (column.number_items > 0) {
+        items.reserve(items.size() + static_cast<std::size_t>(column.number_items));
+        for (int i = 0; i < column.number_items; ++i) {
+            items.push_back(std::to_string(i));
+        }
+    }
+    return items;
 }
 
 int RuleTable::Item_Index(int col, int row, std::string_view text) const {
@@ -93,45 +142,68 @@ int RuleTable::Item_Index(int col, int row, std::string_view text) const {
 }
 
 int RuleTable::Picked(int col, int row) const {
-    return picked_[index(col, row)];
+    check(col, row);
+    const auto& r = rows_data_[static_cast<std::size_t>(row)];
+    if (col == 0) {
+        return r.number_picked;
+    }
+    return r.cells.empty() ? -1 : r.cells[static_cast<std::size_t>(col - 1)].picked;
 }
 
 void RuleTable::Set_Picked(int col, int row, int index_of_item) {
-    picked_[index(col, row)] = index_of_item;
+    check(col, row);
+    auto& r = rows_data_[static_cast<std::size_t>(row)];
+    if (col == 0) {
+        r.number_picked = index_of_item;
+    } else if (!r.cells.empty() || index_of_item != -1) {
+        own(col, row).picked = index_of_item;
+    }
 }
 
 void RuleTable::Set_Rows(int rows) {
-    const int old = rows_;
-    rows_ = std::max(rows, 1);
-    cells_.resize(static_cast<std::size_t>(rows_) * static_cast<std::size_t>(Cols()));
-    read_only_.resize(cells_.size(), false);
-    picked_.resize(cells_.size(), -1);
-    for (int r = std::max(old, 1); r < rows_; ++r) {
+    const int old = Rows();
+    rows_data_.resize(static_cast<std::size_t>(std::max(rows, 1)));
+    for (int r = std::max(old, 1); r < Rows(); ++r) {
         clear_row(r, true, false);
     }
 }
 
-void RuleTable::clear_row(int row, bool enable, bool read_only) {
-    if (Cols() == 0) {
-        return;
+std::size_t RuleTable::blank_with(std::string_view enable, bool read_only) {
+    const int col = schema_->enable_column;
+    const std::size_t plain = read_only ? 2 : 0;
+    if (col == kNoColumn || Cols() == 0) {
+        return plain;
     }
-    // Every row of every grid is cleared at start-up: the cells are copied from the table's
-    // cleared row, each keeping its storage, with the row checked once.
-    const std::size_t first = index(0, row);
-    const auto at = static_cast<std::ptrdiff_t>(first);
-    const auto& blank = blank_rows_[enable ? 1 : 0];
-    cells_[first] = std::to_string(row + schema_->row_number_offset);
-    std::copy(blank.begin() + 1, blank.end(), cells_.begin() + at + 1);
-    std::fill_n(read_only_.begin() + at, Cols(), read_only);
-    std::fill_n(picked_.begin() + at, Cols(), -1);
+    const auto at = static_cast<std::size_t>(col);
+    for (std::size_t b = 0; b < blanks_.size(); ++b) {
+        if (blanks_[b].read_only == read_only && blanks_[b].cells[at] == enable &&
+            std::equal(blanks_[b].cells.begin(), blanks_[b].cells.begin() + col,
+                       blanks_[plain].cells.begin()) &&
+            std::equal(blanks_[b].cells.begin() + col + 1, blanks_[b].cells.end(),
+                       blanks_[plain].cells.begin() + col + 1)) {
+            return b;
+        }
+    }
+    Blank blank = blanks_[plain];
+    blank.cells[at].assign(enable);
+    blanks_.push_back(std::move(blank));
+    return blanks_.size() - 1;
+}
+
+void RuleTable::clear_row(int row, bool enable, bool read_only) {
+    auto& r = rows_data_[static_cast<std::size_t>(row)];
+    r.cells = {};  // gives the memory back too
+    r.blank = (enable ? 1 : 0) + (read_only ? 2 : 0);
+    r.number = std::to_string(row + schema_->row_number_offset);
+    r.number_picked = -1;
+    r.number_read_only = read_only;
 }
 
 void RuleTable::Reset(std::string_view enable) {
-    for (int r = 1; r < rows_; ++r) {
+    const std::size_t blank = blank_with(enable, false);
+    for (int r = 1; r < Rows(); ++r) {
         clear_row(r, false, false);
-        if (schema_->enable_column != kNoColumn) {
-            cells_[index(schema_->enable_column, r)].assign(enable);
-        }
+        rows_data_[static_cast<std::size_t>(r)].blank = blank;
     }
 }
 
@@ -145,10 +217,10 @@ void RuleTable::Set_Header(int col, int text) {
 
 int RuleTable::Rule_Count() const {
     if (key_column_ == kNoColumn) {
-        return rows_ - 1;
+        return Rows() - 1;
     }
     int n = 0;
-    for (int r = 1; r < rows_ && !Key_Blank(r); ++r) {
+    for (int r = 1; r < Rows() && !Key_Blank(r); ++r) {
         ++n;
     }
     return n;
@@ -164,7 +236,7 @@ bool RuleTable::Key_Blank(int row) const {
 
 std::optional<int> RuleTable::First_Row_Below_List() const {
     const int end = Rule_Count() + 1;
-    for (int r = end + 1; r < rows_; ++r) {
+    for (int r = end + 1; r < Rows(); ++r) {
         for (int c = 1; c < Cols(); ++c) {
             const auto& column = Column(c);
             if (column.kind != CellKind::CheckBox && Trim(Cell(c, r)) != Trim(column.reset)) {
@@ -185,15 +257,15 @@ bool RuleTable::Enabled(int row) const {
 }
 
 void RuleTable::move_row(int from, int to) {
-    for (int c = 1; c < Cols(); ++c) {
-        Set_Cell(c, to, Cell(c, from));
-        Set_Read_Only(c, to, Read_Only(c, from));
-        Set_Picked(c, to, Picked(c, from));
-    }
+    auto& source = rows_data_[static_cast<std::size_t>(from)];
+    auto& target = rows_data_[static_cast<std::size_t>(to)];
+    target.cells = std::move(source.cells);
+    target.blank = source.blank;
+    source.cells = {};
 }
 
 void RuleTable::Delete_Row(int row, bool enable) {
-    const int last = rows_ - 1;
+    const int last = Rows() - 1;
     if (row < 1 || row > last) {
         return;
     }
@@ -205,7 +277,7 @@ void RuleTable::Delete_Row(int row, bool enable) {
 }
 
 void RuleTable::Insert_Row(int row, bool enable) {
-    const int last = rows_ - 1;
+    const int last = Rows() - 1;
     if (row < 1 || row > last) {
         return;
     }
@@ -250,6 +322,20 @@ void RuleTable::write_row(int row, const RowClipboard& clipboard) {
         Set_Cell(c, row, std::move(value));
         Set_Picked(c, row, -1);
     }
+}
+
+bool RuleTable::operator==(const RuleTable& other) const {
+    if (Rows() != other.Rows() || Cols() != other.Cols()) {
+        return false;
+    }
+    for (int r = 0; r < Rows(); ++r) {
+        for (int c = 0; c < Cols(); ++c) {
+            if (Cell(c, r) != other.Cell(c, r)) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 int Paste_Error_Text(PasteResult result) {

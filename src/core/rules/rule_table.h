@@ -1,7 +1,7 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -43,10 +43,13 @@ struct ColumnSchema {
     int hint = kNoText;              // text number of the header hint
     CellKind kind = CellKind::Text;
     std::vector<std::string> items;  // drop-down items known at build time
-    std::string_view attribute;      // XML attribute; empty: not stored
-    std::string_view missing;        // cell value when the attribute is missing
-    std::string_view reset;          // cell value after a reset (the Enable column: see Reset)
-    bool hidden = false;             // hidden at start; hidden cells keep their values
+    // Items "0" .. "number_items - 1" after `items`, made when asked: some columns offer
+    // thousands, and every table is created at start-up.
+    int number_items = 0;
+    std::string_view attribute;  // XML attribute; empty: not stored
+    std::string_view missing;    // cell value when the attribute is missing
+    std::string_view reset;      // cell value after a reset (the Enable column: see Reset)
+    bool hidden = false;         // hidden at start; hidden cells keep their values
     // Drop-down items compared without regard to case (the stored text is kept as it is).
     bool items_ignore_case = true;
     int width = 80;  // pixels
@@ -123,7 +126,7 @@ public:
 
     const GridSchema& Schema() const { return *schema_; }
     const ColumnSchema& Column(int col) const;
-    int Rows() const { return rows_; }
+    int Rows() const { return static_cast<int>(rows_data_.size()); }
     int Cols() const { return static_cast<int>(schema_->columns.size()); }
 
     const std::string& Cell(int col, int row) const;
@@ -183,12 +186,37 @@ public:
     PasteResult Paste_Row(int row, const RowClipboard& clipboard, bool copied,
                           Confirm&& confirm_overwrite);
 
-    bool operator==(const RuleTable& other) const {
-        return cells_ == other.cells_ && rows_ == other.rows_;
-    }
+    bool operator==(const RuleTable& other) const;
 
 private:
-    std::size_t index(int col, int row) const;
+    // A cell of a row that was written.
+    struct CellData {
+        std::string text;
+        int picked = -1;
+        bool read_only = false;
+    };
+    // A cleared row: the cells every unwritten row reads, and their read-only state.
+    struct Blank {
+        std::vector<std::string> cells;
+        bool read_only = false;
+    };
+    // A grid row. Most rows of most grids are never written (every table is created at
+    // start-up, hundreds of rows each), so a row holds cells of its own only once written and
+    // reads its cleared row until then. Column 0, the row number, stays with the row through
+    // the row operations.
+    struct Row {
+        std::vector<CellData> cells;  // columns 1 ..; empty: the row reads blanks_[blank]
+        std::size_t blank = 0;
+        std::string number;
+        int number_picked = -1;
+        bool number_read_only = false;
+    };
+
+    void check(int col, int row) const;
+    // The row's own cells, made from its cleared row on first write.
+    CellData& own(int col, int row);
+    // The cleared row with `enable` in the Enable column, made on first use.
+    std::size_t blank_with(std::string_view enable, bool read_only);
     void clear_row(int row, bool enable, bool read_only);
     void move_row(int from, int to);
     bool row_used(int row) const;
@@ -197,17 +225,15 @@ private:
     const GridSchema* schema_;
     int key_column_;
     std::vector<int> headers_;
-    int rows_ = 0;
-    std::vector<std::string> cells_;
-    std::vector<bool> read_only_;
-    std::vector<int> picked_;
+    std::vector<Row> rows_data_;
     std::vector<bool> hidden_;
     // Items a window set; the column's declared items until then (not copied: every table
     // is created at start-up, and some columns declare hundreds of items).
     std::vector<std::optional<std::vector<std::string>>> items_;
     std::vector<std::function<std::vector<std::string>(const RuleTable&, int)>> row_items_;
-    // The cells of a cleared row, disabled [0] and enabled [1]; column 0 takes the row number.
-    std::array<std::vector<std::string>, 2> blank_rows_;
+    // Cleared rows: [0] disabled, [1] enabled, [2] and [3] the same read-only; then those a
+    // reset with another Enable text needed. A deque: cells read from it stay where they are.
+    std::deque<Blank> blanks_;
 };
 
 template <class Confirm>

@@ -1,12 +1,15 @@
 #include "app/tfbrackwellefirmware.h"
 
 #include <QCloseEvent>
+#include <QColor>
 #include <QFrame>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
 #include <algorithm>
+#include <initializer_list>
 
 #include "app/profile.h"
 #include "app/update_check.h"
@@ -34,6 +37,19 @@ QLabel* make_label(QWidget* parent, const char* name, int left, int top) {
     label->setObjectName(QString::fromLatin1(name));
     label->move(left, top);
     return label;
+}
+
+// The style's icon from its own images at the sizes the buttons show (`images`, Qt's resource
+// names). Asking the style for the icon decodes every size it has, 128 px ones included, while
+// the main window is built at start-up; a Qt without those images gets the style's icon.
+QIcon style_icon(const QStyle* style, QStyle::StandardPixmap pixmap,
+                 std::initializer_list<const char*> images) {
+    QIcon icon;
+    for (const char* image : images) {
+        icon.addFile(QStringLiteral(":/qt-project.org/styles/commonstyle/images/") +
+                     QString::fromLatin1(image));
+    }
+    return icon.isNull() ? style->standardIcon(pixmap) : icon;
 }
 
 }  // namespace
@@ -73,13 +89,13 @@ void TFBrackwelleFirmWare::Lay_Out_Header() {
     QFont code_font = font();
     code_font.setPointSize(24);
     L_SW_Code_->setFont(code_font);
-    L_SW_Code_->setStyleSheet(QStringLiteral("color: grey;"));
+    Set_Text_Colour(L_SW_Code_, Qt::darkGray);  // the grey of the design, 128, 128, 128
 
     L_SW_Desc_ = make_label(this, "L_SW_Desc", 16, 42);
     QFont bold = font();
     bold.setBold(true);
     L_SW_Desc_->setFont(bold);
-    L_SW_Desc_->setStyleSheet(QStringLiteral("color: grey;"));
+    Set_Text_Colour(L_SW_Desc_, Qt::darkGray);
 
     LL_Update_ = make_label(this, "LL_Update", 208, 19);
     LL_Update_->setTextFormat(Qt::RichText);
@@ -87,18 +103,24 @@ void TFBrackwelleFirmWare::Lay_Out_Header() {
     connect(LL_Update_, &QLabel::linkActivated, this,
             [this](const QString& url) { ctx_.dialogs.Open_Url(url); });
 
-    auto icon_button = [this](const char* name, int left, QStyle::StandardPixmap pixmap) {
+    auto icon_button = [this](const char* name, int left, const QIcon& icon) {
         auto* b = new QPushButton(this);
         b->setObjectName(QString::fromLatin1(name));
         b->setGeometry(left, 8, 50, 50);
-        b->setIcon(style()->standardIcon(pixmap));
+        b->setIcon(icon);
         b->setIconSize(QSize(32, 32));
         connect(b, &QPushButton::clicked, this, [this, b] { Btn_Click(b); });
         return b;
     };
-    Btn_Info_ = icon_button("Btn_Info", 516, QStyle::SP_MessageBoxInformation);
-    Btn_Opz_ = icon_button("Btn_Opz", 574, QStyle::SP_FileDialogDetailedView);
-    Btn_Close_ = icon_button("Btn_Close", 632, QStyle::SP_DialogCloseButton);
+    // The style draws its information icon at one size already.
+    Btn_Info_ =
+        icon_button("Btn_Info", 516, style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    Btn_Opz_ = icon_button(
+        "Btn_Opz", 574,
+        style_icon(style(), QStyle::SP_FileDialogDetailedView, {"viewdetailed-32.png"}));
+    Btn_Close_ = icon_button(
+        "Btn_Close", 632,
+        style_icon(style(), QStyle::SP_DialogCloseButton, {"standardbutton-close-32.png"}));
 
     L_Begin_ = make_label(this, "L_Begin", 16, 84);
     L_Begin_->setFont(bold);
@@ -124,7 +146,7 @@ void TFBrackwelleFirmWare::Lay_Out_Header() {
     tolvex->On_Click([this] { L_TolvexClick(); });
     L_Tolvex_ = tolvex;
     L_Tolvex_->setFont(bold);
-    L_Tolvex_->setStyleSheet(QStringLiteral("color: blue;"));
+    Set_Text_Colour(L_Tolvex_, Qt::blue);
     L_Tolvex_->setCursor(Qt::PointingHandCursor);
     L_Tolvex_->setText(qs(core::app::kMakerName));
     L_Tolvex_->adjustSize();
@@ -142,8 +164,9 @@ void TFBrackwelleFirmWare::Lay_Out_Header() {
 }
 
 void TFBrackwelleFirmWare::Create_Step_Buttons() {
-    // The style decodes its icon images on every request: one copy serves every button.
-    const QIcon arrow = style()->standardIcon(QStyle::SP_ArrowRight);
+    // One copy serves every button.
+    const QIcon arrow =
+        style_icon(style(), QStyle::SP_ArrowRight, {"right-16.png", "right-32.png"});
     for (const auto& def : wizard::kStepButtons) {
         auto* b = new QPushButton(this);
         const QString name = qs(def.name);

@@ -1,9 +1,11 @@
 #include "common/title_panel.h"
 
+#include <QColor>
 #include <QFrame>
 #include <QLabel>
 
 #include "app/profile.h"
+#include "common/window_style.h"
 
 namespace gui {
 
@@ -11,7 +13,7 @@ TitlePanel Add_Title_Panel(QWidget* window, int width) {
     auto* panel = new QFrame(window);
     panel->setObjectName(QStringLiteral("P_Title"));
     panel->setGeometry(0, 0, width, kTitlePanelHeight);
-    panel->setStyleSheet(QStringLiteral("QFrame#P_Title { background: white; }"));
+    Set_Background(panel, Qt::white);
 
     auto* code = new QLabel(panel);
     code->setObjectName(QStringLiteral("L_SW_Code"));
@@ -19,7 +21,7 @@ TitlePanel Add_Title_Panel(QWidget* window, int width) {
     code_font.setPointSize(14);
     code_font.setBold(true);
     code->setFont(code_font);
-    code->setStyleSheet(QStringLiteral("color: grey;"));
+    Set_Text_Colour(code, Qt::darkGray);  // the grey of the design, 128, 128, 128
     code->setText(QString::fromUtf8(core::app::kSoftwareCode.data(),
                                     static_cast<qsizetype>(core::app::kSoftwareCode.size())));
     code->move(8, 4);

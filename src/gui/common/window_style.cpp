@@ -20,6 +20,19 @@ void Apply_Window_Style(QWidget* window) {
     window->setFont(font);
 }
 
+void Set_Text_Colour(QWidget* widget, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+}
+
+void Set_Background(QWidget* widget, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
 void Centre_On_Screen(QWidget* window) {
     if (const QScreen* screen = window->screen()) {
         const QRect free = screen->availableGeometry();

@@ -165,11 +165,16 @@ TEST(CANRules, LoadDefaultsAndFileLayout) {
 }
 
 TEST(CANRules, ByteItemsAreNoneThenThePositions) {
-    const auto& items = Receive_Member().grids[0]->columns[kRxByte1].items;
+    const RuleTable rx(*Receive_Member().grids[0]);
+    const auto items = rx.Items(kRxByte1, 1);
     ASSERT_EQ(items.size(), 2001u);
     EXPECT_EQ(items.front(), "None");
+    EXPECT_EQ(items[1], "0");
     EXPECT_EQ(items.back(), "1999");
-    EXPECT_EQ(Transmit_Member().grids[0]->columns[kTxByte1 + 7].items.back(), "3399");
+    EXPECT_EQ(rx.Item_Index(kRxByte1, 1, "none"), 0);
+    EXPECT_EQ(rx.Item_Index(kRxByte1, 1, "12"), 13);
+    const RuleTable tx(*Transmit_Member().grids[0]);
+    EXPECT_EQ(tx.Items(kTxByte1 + 7, 1).back(), "3399");
     EXPECT_EQ(Receive_Member().grids[0]->rows, 513);
 }
 

@@ -122,7 +122,7 @@ TEST(DefOffset, AnOutputPositionClaimedTwiceFails) {
     set_offsets(slaves[0].Bytes_OUT, {"5000", "-3", "x"});
     set_offsets(slaves[1].Bytes_OUT, {"5000"});
     EXPECT_EQ(Check_Data(slaves, test::Texts()), std::nullopt);
-    EXPECT_EQ(Byte_IN_Schema().columns[kByteOffset].items.size(), 1441u);
+    EXPECT_EQ(RuleTable(Byte_IN_Schema()).Items(kByteOffset, 1).size(), 1441u);
 }
 
 }  // namespace

@@ -111,6 +111,44 @@ TEST(RuleTable, DeleteAndInsertKeepTheRowCount) {
     EXPECT_EQ(t.Cell(2, 3), "k2");
 }
 
+// Rows hold cells of their own only once written; until then they read their cleared row.
+// Whatever a row holds, reads, copies, equality and the row operations must not tell.
+TEST(RuleTable, WrittenAndClearedRowsBehaveAlike) {
+    const GridSchema g = grid(3, GridFamily::Plain, 6);
+    RuleTable t(g);
+    t.Reset("N");
+    EXPECT_EQ(row_of(t, 5), (std::vector<std::string>{"N", "", ""}));
+    RuleTable written(g);
+    for (int r = 1; r < 6; ++r) {
+        fill(written, r, {"N", "", ""});
+    }
+    EXPECT_EQ(written, t);
+
+    fill(t, 2, {"Y", "k2", "v"});
+    t.Set_Read_Only(3, 2, true);
+    t.Set_Picked(2, 2, 4);
+    t.Set_Read_Only(2, 4, true);  // a cleared row with one read-only cell
+    const RuleTable before = t;
+    t.Delete_Row(1);
+    EXPECT_EQ(row_of(t, 1), (std::vector<std::string>{"Y", "k2", "v"}));
+    EXPECT_TRUE(t.Read_Only(3, 1));
+    EXPECT_EQ(t.Picked(2, 1), 4);
+    EXPECT_TRUE(t.Read_Only(2, 3));
+    EXPECT_EQ(row_of(t, 5), (std::vector<std::string>{"", "", ""}));
+    EXPECT_EQ(t.Cell(0, 1), "1");  // the row number stays with the row
+    t.Insert_Row(1, false);
+    EXPECT_EQ(row_of(t, 2), (std::vector<std::string>{"Y", "k2", "v"}));
+    EXPECT_TRUE(t.Read_Only(3, 2));
+    EXPECT_FALSE(t.Read_Only(3, 1));
+    EXPECT_EQ(t.Picked(2, 1), -1);
+    // The copy taken before is its own.
+    EXPECT_EQ(before.Cell(2, 2), "k2");
+    EXPECT_EQ(before.Cell(0, 2), "2");
+    EXPECT_NE(before, t);
+    EXPECT_THROW(t.Set_Cell(1, 6, "Y"), std::out_of_range);
+    EXPECT_THROW(static_cast<void>(t.Cell(4, 1)), std::out_of_range);
+}
+
 TEST(RuleTable, CopyAndPaste) {
     const GridSchema g5 = grid(5);
     const GridSchema g6 = grid(6);
