@@ -558,8 +558,8 @@ void BACnetAccessRules::Reset(int bacnet_type) {
     read.Set_Hidden(kRdConvertion, true);
     write.Set_Hidden(kWrSwap, true);
     write.Set_Hidden(kWrConvertion, true);
-    read.Set_Items(kRdPosition, Number_Items(kPositions));
-    write.Set_Items(kWrPosition, Number_Items(kPositions));
+    read.Set_Number_Items(kRdPosition, kPositions);
+    write.Set_Number_Items(kWrPosition, kPositions);
 }
 
 int BACnetAccessRules::Key_Header(bool read_grid) const {

@@ -169,8 +169,8 @@ void BACnetSlaveRules::Reset(bool desc_lenght) {
         t->Set_Hidden(kSwap, true);
         t->Reset();
     }
-    read.Set_Items(kPosition, Number_Items(NByte_IN));
-    write.Set_Items(kPosition, Number_Items(NByte_OUT));
+    read.Set_Number_Items(kPosition, NByte_IN);
+    write.Set_Number_Items(kPosition, NByte_OUT);
 }
 
 bool Read_Desc_Limit(const std::filesystem::path& project_dir) {

@@ -1,23 +1,23 @@
 #include "rules/file_checks.h"
 
+#include "rules/bacnet.h"
+#include "rules/bacnet_slave.h"
 #include "rules/can.h"
 #include "rules/canopen.h"
 #include "rules/devicenet.h"
 #include "rules/dmx.h"
 #include "rules/ethernetip.h"
-#include "rules/j1939_nmea.h"
 #include "rules/iec61850_client.h"
 #include "rules/iec61850_variables.h"
+#include "rules/j1939_nmea.h"
 #include "rules/knx.h"
-#include "rules/bacnet.h"
-#include "rules/bacnet_slave.h"
 #include "rules/modbus.h"
 #include "rules/mqtt.h"
-#include "rules/s7.h"
-#include "rules/tls.h"
 #include "rules/opc_ua.h"
 #include "rules/opc_ua_client.h"
+#include "rules/s7.h"
 #include "rules/snmp.h"
+#include "rules/tls.h"
 
 namespace core::rules {
 
@@ -106,7 +106,8 @@ std::vector<const RuleTable*> tables_of(const s7::S7Rules& set) {
 
 // A member whose window resets its rule set, loads the file and checks it.
 template <class Rules, const std::string_view* File>
-std::optional<FileFailure> check_rule_set(const fs::path& project_dir, const lang::TextTable& texts) {
+std::optional<FileFailure> check_rule_set(const fs::path& project_dir,
+                                          const lang::TextTable& texts) {
     Rules set;
     set.Reset();
     Load_Rules(set, project_dir / *File);

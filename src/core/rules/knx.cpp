@@ -108,7 +108,7 @@ void KNXRules::Reset(char decimal_separator) {
     table.Reset("Y");
     Max_Num_Byte = kArrayBytes;
     separator = decimal_separator;
-    table.Set_Items(kPosition, Number_Items(Max_Num_Byte));
+    table.Set_Number_Items(kPosition, Max_Num_Byte);
 }
 
 void KNXRules::Reset() {

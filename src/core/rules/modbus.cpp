@@ -258,8 +258,8 @@ void ModbusRules::Reset() {
     write.Reset("Y");
     NByte_IN = kArrayBytes;
     NByte_OUT = kArrayBytes;
-    read.Set_Items(Col(variant, kRdPosition), Number_Items(NByte_IN));
-    write.Set_Items(Col(variant, kWrPosition), Number_Items(NByte_OUT));
+    read.Set_Number_Items(Col(variant, kRdPosition), NByte_IN);
+    write.Set_Number_Items(Col(variant, kWrPosition), NByte_OUT);
 }
 
 void ModbusRules::Set_Topics(std::vector<std::string> topics) {

@@ -2,11 +2,30 @@
 
 #include <algorithm>
 #include <cctype>
+#include <mutex>
 #include <stdexcept>
 
 #include "common/number.h"
 
 namespace core::rules {
+
+namespace {
+
+// The text of row number n (n >= 0), one copy for every table: tables are made by the dozen at
+// start-up with hundreds of rows each. A deque keeps the texts where they are as it grows.
+const std::string& number_text(int n) {
+    static std::mutex mutex;
+    static std::deque<std::string> texts;
+    const std::scoped_lock lock(mutex);
+    while (texts.size() <= static_cast<std::size_t>(n)) {
+        texts.push_back(std::to_string(texts.size()));
+    }
+    return texts[static_cast<std::size_t>(n)];
+}
+
+const std::string kNoNumber;
+
+}  // namespace
 
 RuleTable::RuleTable(const GridSchema& schema) : schema_(&schema), key_column_(schema.key_column) {
     for (const auto& c : schema.columns) {
@@ -14,6 +33,7 @@ RuleTable::RuleTable(const GridSchema& schema) : schema_(&schema), key_column_(s
         headers_.push_back(c.header);
     }
     items_.resize(schema.columns.size());
+    number_items_.resize(schema.columns.size(), 0);
     row_items_.resize(schema.columns.size());
     const bool check_family = schema.family == GridFamily::CheckBox;
     for (const bool read_only : {false, true}) {
@@ -65,7 +85,14 @@ const std::string& RuleTable::Cell(int col, int row) const {
     check(col, row);
     const auto& r = rows_data_[static_cast<std::size_t>(row)];
     if (col == 0) {
-        return r.number;
+        if (!numbers_written_.empty()) {
+            if (const auto written = numbers_written_.find(row);
+                written != numbers_written_.end()) {
+                return written->second;
+            }
+        }
+        const int number = row + schema_->row_number_offset;
+        return row == 0 || number < 0 ? kNoNumber : number_text(number);
     }
     return r.cells.empty() ? blanks_[r.blank].cells[static_cast<std::size_t>(col)]
                            : r.cells[static_cast<std::size_t>(col - 1)].text;
@@ -75,7 +102,7 @@ void RuleTable::Set_Cell(int col, int row, std::string text) {
     check(col, row);
     auto& r = rows_data_[static_cast<std::size_t>(row)];
     if (col == 0) {
-        r.number = std::move(text);
+        numbers_written_[row] = std::move(text);
     } else if (!r.cells.empty() || text != blanks_[r.blank].cells[static_cast<std::size_t>(col)]) {
         own(col, row).text = std::move(text);
     }
@@ -103,6 +130,12 @@ void RuleTable::Set_Read_Only(int col, int row, bool read_only) {
 
 void RuleTable::Set_Items(int col, std::vector<std::string> items) {
     items_.at(static_cast<std::size_t>(col)) = std::move(items);
+    number_items_[static_cast<std::size_t>(col)] = 0;
+}
+
+void RuleTable::Set_Number_Items(int col, int count) {
+    items_.at(static_cast<std::size_t>(col)) = std::vector<std::string>{};
+    number_items_[static_cast<std::size_t>(col)] = std::max(count, 0);
 }
 
 void RuleTable::Set_Row_Items(
@@ -116,16 +149,12 @@ std::vector<std::string> RuleTable::Items(int col, int row) const {
         return per_row(*this, row);
     }
     const auto& set = items_.at(static_cast<std::size_t>(col));
-    if (set) {
-        return *set;
-    }
     const auto& column = Column(col);
-    std::vector<std::string> items = column.items;
-    if (column.number_items > 0) {
-        items.reserve(items.size() + static_cast<std::size_t>(column.number_items));
-        for (int i = 0; i < column.number_items; ++i) {
-            items.push_back(std::to_string(i));
-        }
+    std::vector<std::string> items = set ? *set : column.items;
+    const int numbers = set ? number_items_[static_cast<std::size_t>(col)] : column.number_items;
+    items.reserve(items.size() + static_cast<std::size_t>(numbers));
+    for (int i = 0; i < numbers; ++i) {
+        items.push_back(std::to_string(i));
     }
     return items;
 }
@@ -168,14 +197,14 @@ void RuleTable::Set_Rows(int rows) {
     }
 }
 
-std::size_t RuleTable::blank_with(std::string_view enable, bool read_only) {
+std::uint32_t RuleTable::blank_with(std::string_view enable, bool read_only) {
     const int col = schema_->enable_column;
-    const std::size_t plain = read_only ? 2 : 0;
+    const std::uint32_t plain = read_only ? 2 : 0;
     if (col == kNoColumn || Cols() == 0) {
         return plain;
     }
     const auto at = static_cast<std::size_t>(col);
-    for (std::size_t b = 0; b < blanks_.size(); ++b) {
+    for (std::uint32_t b = 0; b < blanks_.size(); ++b) {
         if (blanks_[b].read_only == read_only && blanks_[b].cells[at] == enable &&
             std::equal(blanks_[b].cells.begin(), blanks_[b].cells.begin() + col,
                        blanks_[plain].cells.begin()) &&
@@ -187,20 +216,22 @@ std::size_t RuleTable::blank_with(std::string_view enable, bool read_only) {
     Blank blank = blanks_[plain];
     blank.cells[at].assign(enable);
     blanks_.push_back(std::move(blank));
-    return blanks_.size() - 1;
+    return static_cast<std::uint32_t>(blanks_.size() - 1);
 }
 
 void RuleTable::clear_row(int row, bool enable, bool read_only) {
     auto& r = rows_data_[static_cast<std::size_t>(row)];
     r.cells = {};  // gives the memory back too
-    r.blank = (enable ? 1 : 0) + (read_only ? 2 : 0);
-    r.number = std::to_string(row + schema_->row_number_offset);
+    r.blank = (enable ? 1U : 0U) + (read_only ? 2U : 0U);
+    if (!numbers_written_.empty()) {
+        numbers_written_.erase(row);
+    }
     r.number_picked = -1;
     r.number_read_only = read_only;
 }
 
 void RuleTable::Reset(std::string_view enable) {
-    const std::size_t blank = blank_with(enable, false);
+    const std::uint32_t blank = blank_with(enable, false);
     for (int r = 1; r < Rows(); ++r) {
         clear_row(r, false, false);
         rows_data_[static_cast<std::size_t>(r)].blank = blank;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -138,6 +140,9 @@ public:
 
     // Drop-down items: the column's declared items until a window sets others.
     void Set_Items(int col, std::vector<std::string> items);
+    // Items "0" .. "count - 1", made when asked (the byte positions of a window run to
+    // thousands, and its rule set is reset at start-up).
+    void Set_Number_Items(int col, int count);
     // Items that depend on the row; they win over the column's items.
     void Set_Row_Items(int col,
                        std::function<std::vector<std::string>(const RuleTable&, int row)> items);
@@ -203,11 +208,10 @@ private:
     // A grid row. Most rows of most grids are never written (every table is created at
     // start-up, hundreds of rows each), so a row holds cells of its own only once written and
     // reads its cleared row until then. Column 0, the row number, stays with the row through
-    // the row operations.
+    // the row operations; its text is shared by every table unless a window wrote another.
     struct Row {
         std::vector<CellData> cells;  // columns 1 ..; empty: the row reads blanks_[blank]
-        std::size_t blank = 0;
-        std::string number;
+        std::uint32_t blank = 0;
         int number_picked = -1;
         bool number_read_only = false;
     };
@@ -216,7 +220,7 @@ private:
     // The row's own cells, made from its cleared row on first write.
     CellData& own(int col, int row);
     // The cleared row with `enable` in the Enable column, made on first use.
-    std::size_t blank_with(std::string_view enable, bool read_only);
+    std::uint32_t blank_with(std::string_view enable, bool read_only);
     void clear_row(int row, bool enable, bool read_only);
     void move_row(int from, int to);
     bool row_used(int row) const;
@@ -226,10 +230,13 @@ private:
     int key_column_;
     std::vector<int> headers_;
     std::vector<Row> rows_data_;
+    // Column 0 texts a window wrote in place of the row number, by row.
+    std::map<int, std::string> numbers_written_;
     std::vector<bool> hidden_;
     // Items a window set; the column's declared items until then (not copied: every table
     // is created at start-up, and some columns declare hundreds of items).
     std::vector<std::optional<std::vector<std::string>>> items_;
+    std::vector<int> number_items_;  // per column: Set_Number_Items' count, 0 when not set
     std::vector<std::function<std::vector<std::string>(const RuleTable&, int)>> row_items_;
     // Cleared rows: [0] disabled, [1] enabled, [2] and [3] the same read-only; then those a
     // reset with another Enable text needed. A deque: cells read from it stay where they are.

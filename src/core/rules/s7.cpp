@@ -146,8 +146,8 @@ void S7Rules::Reset() {
     write.Reset("Y");
     NByte_IN = kArrayBytes;
     NByte_OUT = kArrayBytes;
-    read.Set_Items(kRdPosition, Number_Items(NByte_IN));
-    write.Set_Items(kWrPosition, Number_Items(NByte_OUT));
+    read.Set_Number_Items(kRdPosition, NByte_IN);
+    write.Set_Number_Items(kWrPosition, NByte_OUT);
 }
 
 RuleLoadReport Load_Rules(S7Rules& set, const std::filesystem::path& file) {

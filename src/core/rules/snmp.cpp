@@ -286,7 +286,7 @@ ManagerRules::ManagerRules() : rules(Manager_Schema()) {
 
 void ManagerRules::Reset() {
     rules.Reset("Y");
-    rules.Set_Items(kMgPosition, Number_Items(kArrayBytes));
+    rules.Set_Number_Items(kMgPosition, kArrayBytes);
 }
 
 AgentRules::AgentRules() : read(Agent_Read_Schema()), write(Agent_Write_Schema()) {
@@ -298,8 +298,8 @@ void AgentRules::Reset() {
     write.Reset("Y");
     NByte_IN = kArrayBytes;
     NByte_OUT = kArrayBytes;
-    read.Set_Items(kAgPosition, Number_Items(NByte_IN));
-    write.Set_Items(Rd_To_Wr(kAgPosition), Number_Items(NByte_OUT));
+    read.Set_Number_Items(kAgPosition, NByte_IN);
+    write.Set_Number_Items(Rd_To_Wr(kAgPosition), NByte_OUT);
 }
 
 RuleLoadReport Load_Manager(ManagerRules& set, const std::filesystem::path& file) {

@@ -145,6 +145,13 @@ TEST(RuleTable, WrittenAndClearedRowsBehaveAlike) {
     EXPECT_EQ(before.Cell(2, 2), "k2");
     EXPECT_EQ(before.Cell(0, 2), "2");
     EXPECT_NE(before, t);
+    // A text written over a row number stays until the row is cleared.
+    t.Set_Cell(0, 3, "");
+    t.Delete_Row(2);
+    EXPECT_EQ(t.Cell(0, 3), "");
+    EXPECT_EQ(t.Cell(0, 4), "4");
+    t.Insert_Row(3, true);
+    EXPECT_EQ(t.Cell(0, 3), "3");
     EXPECT_THROW(t.Set_Cell(1, 6, "Y"), std::out_of_range);
     EXPECT_THROW(static_cast<void>(t.Cell(4, 1)), std::out_of_range);
 }
@@ -312,6 +319,12 @@ TEST(RuleFoundation, ItemsShowTimePerRowAndPickedIndexTravelWithRows) {
     EXPECT_EQ(t.Items(2, 1), (std::vector<std::string>{"None", "0", "1", "2"}));
     EXPECT_EQ(t.Item_Index(2, 1, " none "), 0);  // without regard to case, trimmed
     EXPECT_EQ(t.Item_Index(2, 1, "7"), -1);
+    // Positions set by count read as the same list, and replace the items set before.
+    t.Set_Number_Items(2, 3);
+    EXPECT_EQ(t.Items(2, 1), (std::vector<std::string>{"0", "1", "2"}));
+    EXPECT_EQ(t.Item_Index(2, 1, "2"), 2);
+    t.Set_Items(2, {"a"});
+    EXPECT_EQ(t.Items(2, 1), (std::vector<std::string>{"a"}));
     t.Set_Row_Items(2, [](const RuleTable&, int row) {
         return std::vector<std::string>{"row " + std::to_string(row)};
     });
