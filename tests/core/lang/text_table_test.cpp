@@ -39,6 +39,11 @@ struct LineCase {
     std::string expected;  // "<builtin>" for unchanged
 };
 
+// Printed by name, so that CTest's test names stay the same from build to build.
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class LangFileLines : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(LangFileLines, AppliesOrSkips) {

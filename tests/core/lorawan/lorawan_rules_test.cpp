@@ -62,6 +62,11 @@ struct CheckCase {
     std::string message;
 };
 
+// Printed by name, so that CTest's test names stay the same from build to build.
+void PrintTo(const CheckCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class LoRaCheck : public ::testing::TestWithParam<CheckCase> {};
 
 TEST_P(LoRaCheck, FirstFailure) {

@@ -190,6 +190,11 @@ struct CheckCase {
     int text;  // 0: passes
 };
 
+// Printed by name, so that CTest's test names stay the same from build to build.
+void PrintTo(const CheckCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ControlloDati : public ::testing::TestWithParam<CheckCase> {};
 
 TEST_P(ControlloDati, FirstFailureInOrder) {

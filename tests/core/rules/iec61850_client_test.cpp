@@ -228,6 +228,11 @@ struct CheckCase {
     std::string message;  // empty: passes
 };
 
+// Printed by name, so that CTest's test names stay the same from build to build.
+void PrintTo(const CheckCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ClientCheck : public ::testing::TestWithParam<CheckCase> {};
 
 TEST_P(ClientCheck, FirstFailure) {

@@ -33,6 +33,11 @@ struct CheckCase {
     char separator = ',';
 };
 
+// Printed by name, so that CTest's test names stay the same from build to build.
+void PrintTo(const CheckCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class KNXCheck : public ::testing::TestWithParam<CheckCase> {};
 
 TEST_P(KNXCheck, FirstFailure) {

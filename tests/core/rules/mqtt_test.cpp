@@ -52,6 +52,11 @@ struct CheckCase {
     std::string message;  // after "Error row 1"; empty: passes
 };
 
+// Printed by name, so that CTest's test names stay the same from build to build.
+void PrintTo(const CheckCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class MQTTCheck : public ::testing::TestWithParam<CheckCase> {};
 
 TEST_P(MQTTCheck, FirstFailure) {

@@ -46,6 +46,11 @@ struct CheckCase {
     std::string message;  // after "Error row 1"; empty: passes
 };
 
+// Printed by name, so that CTest's test names stay the same from build to build.
+void PrintTo(const CheckCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class S7Check : public ::testing::TestWithParam<CheckCase> {};
 
 TEST_P(S7Check, FirstFailure) {

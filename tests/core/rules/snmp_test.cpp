@@ -53,6 +53,11 @@ struct ManagerCase {
     std::string message;  // empty: passes
 };
 
+// Printed by name, so that CTest's test names stay the same from build to build.
+void PrintTo(const ManagerCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ManagerCheck : public ::testing::TestWithParam<ManagerCase> {};
 
 TEST_P(ManagerCheck, FirstFailure) {
@@ -125,10 +130,10 @@ INSTANTIATE_TEST_SUITE_P(
         ManagerCase{
             "SameRequestDisabled", {kManagerRule, with(kManagerRule, {{kMgEnable, "N"}})}, ""},
         ManagerCase{"OtherVersion", {kManagerRule, with(kManagerRule, {{kMgVersion, "1"}})}, ""},
-        ManagerCase{
-            "IPCheckFirst",
-            {kManagerRule, kManagerRule, with(kManagerRule, {{kMgIP, "1.2.3"}})},
-            "Error row 3!! IP Address must be a valid TCP IP Address (Ex. 192.168.1.125)"}));
+        ManagerCase{"IPCheckFirst",
+                    {kManagerRule, kManagerRule, with(kManagerRule, {{kMgIP, "1.2.3"}})},
+                    "Error row 3!! IP Address must be a valid TCP IP Address (Ex. 192.168.1.125)"}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // The character total: OIDs (plus one each) from a start of 1, users and passwords of
 // version 3 rules only; 47104 is the most.
@@ -181,6 +186,11 @@ struct AgentCase {
     std::vector<Cells> write;  // by read column number
     std::string message;
 };
+
+// Printed by name, so that CTest's test names stay the same from build to build.
+void PrintTo(const AgentCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AgentCheck : public ::testing::TestWithParam<AgentCase> {};
 
@@ -318,7 +328,8 @@ INSTANTIATE_TEST_SUITE_P(
         AgentCase{"LowerCaseEnableChecked",
                   {with(kReadRule, {{kAgEnable, "y"}, {kAgType, ""}})},
                   {},
-                  "Error row 1!! [SNMP Read] Type must be selected"}));
+                  "Error row 1!! [SNMP Read] Type must be selected"}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(SnmpAgent, CommunityAndDescriptionCharacters) {
     EXPECT_TRUE(Check_Error_CommName_Desc("public1", 0));
