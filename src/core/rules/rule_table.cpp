@@ -266,13 +266,32 @@ bool RuleTable::Key_Blank(int row) const {
 }
 
 std::optional<int> RuleTable::First_Row_Below_List() const {
-    const int end = Rule_Count() + 1;
-    for (int r = end + 1; r < Rows(); ++r) {
+    const auto typed = [this](int r) {
         for (int c = 1; c < Cols(); ++c) {
             const auto& column = Column(c);
             if (column.kind != CellKind::CheckBox && Trim(Cell(c, r)) != Trim(column.reset)) {
-                return end;
+                return true;
             }
+        }
+        return false;
+    };
+    // Rows never written read one of a few cleared rows: each of those is looked at once.
+    std::vector<signed char> blank_typed(blanks_.size(), -1);
+    const int end = Rule_Count() + 1;
+    for (int r = end + 1; r < Rows(); ++r) {
+        const Row& row = rows_data_[static_cast<std::size_t>(r)];
+        bool found = false;
+        if (row.cells.empty()) {
+            auto& known = blank_typed[row.blank];
+            if (known < 0) {
+                known = typed(r) ? 1 : 0;
+            }
+            found = known == 1;
+        } else {
+            found = typed(r);
+        }
+        if (found) {
+            return end;
         }
     }
     return std::nullopt;
