@@ -201,11 +201,22 @@ constexpr std::string_view kTemplate[] = {
 constexpr std::string_view kNamespace = "http://www.profibus.com/GSDML/2003/11/DeviceProfile";
 
 // The name of station goes into attribute values: markup characters are written as references
-// so that a name holding them still gives a well-formed file.
+// so that a name holding them still gives a well-formed file. Tabs and line breaks are written
+// as references too: raw, they would split the file's line and read back as blanks. Other
+// control characters cannot stand in an XML 1.0 file at all and are left out.
 std::string attribute_text(std::string_view text) {
     std::string out;
     for (const char c : text) {
         switch (c) {
+            case '\t':
+                out += "&#9;";
+                break;
+            case '\n':
+                out += "&#10;";
+                break;
+            case '\r':
+                out += "&#13;";
+                break;
             case '&':
                 out += "&amp;";
                 break;
@@ -219,7 +230,9 @@ std::string attribute_text(std::string_view text) {
                 out += "&quot;";
                 break;
             default:
-                out += c;
+                if (static_cast<unsigned char>(c) >= 0x20) {
+                    out += c;
+                }
         }
     }
     return out;

@@ -295,6 +295,18 @@ TEST(Gsdml, MarkupInTheNameOfStationIsEscaped) {
     EXPECT_NE(lines[25].find("ImplementationType=\"a&lt;b&gt;&amp;&quot;c\" "
                              "DNS_CompatibleName=\"a&lt;b&gt;&amp;&quot;c\""),
               std::string::npos);
+    // Line breaks and tabs (a hand-edited ParGen.xml may hold them) stay in the name without
+    // splitting the line; characters XML cannot carry are left out.
+    for (const auto& line : core::generators::Gsdml_Lines({1, 2,
+                                                           "a\nb\r\tc\x01"
+                                                           "d"})) {
+        EXPECT_EQ(line.find_first_of("\r\n\x01"), std::string::npos) << line;
+    }
+    EXPECT_NE(core::generators::Gsdml_Lines({1, 2,
+                                             "a\nb\r\tc\x01"
+                                             "d"})[25]
+                  .find("ImplementationType=\"a&#10;b&#13;&#9;cd\""),
+              std::string::npos);
 }
 
 }  // namespace
