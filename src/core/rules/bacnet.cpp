@@ -134,14 +134,7 @@ const ObjectCode* object_of(std::string_view text) {
 ColumnSchema column(int header, CellKind kind, std::string_view attribute,
                     std::string_view missing = "", std::vector<std::string> items = {},
                     int width = 70) {
-    ColumnSchema c;
-    c.header = header;
-    c.kind = kind;
-    c.attribute = attribute;
-    c.missing = missing;
-    c.items = std::move(items);
-    c.width = width;
-    return c;
+    return Make_Column(header, kNoText, kind, attribute, missing, width, std::move(items));
 }
 
 ColumnSchema hidden_column(int header, CellKind kind, std::vector<std::string> items = {}) {

@@ -63,17 +63,10 @@ GridSchema make_grid() {
     number.width = 40;
     g.columns.push_back(number);
     for (const ColumnDecl& d : kColumns) {
-        ColumnSchema c;
-        c.header = d.header;
-        c.hint = d.hint;
-        c.kind = d.kind;
-        c.attribute = d.attribute;
-        c.missing = d.missing;
-        c.width = d.width;
-        if (d.kind == CellKind::EditableDropDown) {
-            c.items = {std::string(kDefault)};
-        }
-        g.columns.push_back(std::move(c));
+        g.columns.push_back(Make_Column(d.header, d.hint, d.kind, d.attribute, d.missing, d.width,
+                                        d.kind == CellKind::EditableDropDown
+                                            ? std::vector<std::string>{std::string(kDefault)}
+                                            : std::vector<std::string>{}));
     }
     return g;
 }

@@ -38,19 +38,6 @@ std::string MemberRules::Save(const std::filesystem::path& file) const {
     return Save_Rule_File(file, schema_->file_schema, tables);
 }
 
-ColumnSchema Make_Column(int header, int hint, CellKind kind, std::string_view attribute,
-                         std::string_view missing, int width, std::vector<std::string> items) {
-    ColumnSchema c;
-    c.header = header;
-    c.hint = hint;
-    c.kind = kind;
-    c.attribute = attribute;
-    c.missing = missing;
-    c.width = width;
-    c.items = std::move(items);
-    return c;
-}
-
 GridSchema Numbered_Grid(std::string_view name, std::string_view section, int rows, int key_column,
                          bool trim_key, int header, int hint,
                          const std::vector<ColumnSpec>& columns) {

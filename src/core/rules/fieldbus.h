@@ -43,10 +43,6 @@ private:
     std::vector<RuleTable> tables_;
 };
 
-// One column of a member's grid.
-ColumnSchema Make_Column(int header, int hint, CellKind kind, std::string_view attribute,
-                         std::string_view missing, int width, std::vector<std::string> items = {});
-
 // A data column of a grid whose header and hint numbers run on in column order.
 struct ColumnSpec {
     std::string_view attribute;

@@ -35,14 +35,8 @@ GridSchema make_grid() {
     };
     int header = 5014;
     for (auto& d : decls) {
-        ColumnSchema c;
-        c.header = header++;
-        c.kind = d.kind;
-        c.attribute = d.attribute;
-        c.missing = d.missing;
-        c.width = d.width;
-        c.items = std::move(d.items);
-        g.columns.push_back(std::move(c));
+        g.columns.push_back(Make_Column(header++, kNoText, d.kind, d.attribute, d.missing, d.width,
+                                        std::move(d.items)));
     }
     return g;
 }

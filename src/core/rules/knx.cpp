@@ -14,14 +14,7 @@ const std::vector<std::string> kPriorities = {"System", "Urgent", "Normal", "Low
 // The header of column c is text 4514 + c.
 ColumnSchema column(int col, CellKind kind, std::string_view attribute, std::string_view missing,
                     int width, std::vector<std::string> items = {}) {
-    ColumnSchema c;
-    c.header = 4514 + col;
-    c.kind = kind;
-    c.attribute = attribute;
-    c.missing = missing;
-    c.width = width;
-    c.items = std::move(items);
-    return c;
+    return Make_Column(4514 + col, kNoText, kind, attribute, missing, width, std::move(items));
 }
 
 // A priority that is none of the four loads as "Normal".

@@ -71,14 +71,9 @@ GridSchema make_grid(bool publish) {
         };
     }
     for (auto& d : decls) {
-        ColumnSchema c;
-        c.header = d.header;
-        c.kind = d.kind;
-        c.attribute = d.attribute;
-        c.missing = d.missing;
+        ColumnSchema c = Make_Column(d.header, kNoText, d.kind, d.attribute, d.missing, d.width,
+                                     std::move(d.items));
         c.hidden = d.hidden;
-        c.width = d.width;
-        c.items = std::move(d.items);
         g.columns.push_back(std::move(c));
     }
     return g;

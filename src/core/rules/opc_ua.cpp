@@ -66,15 +66,8 @@ GridSchema server_grid() {
         {5820, 5830, CellKind::Text, "Mnemonic", "", 280},
     };
     for (const Decl& d : decls) {
-        ColumnSchema c;
-        c.header = d.header;
-        c.hint = d.hint;
-        c.kind = d.kind;
-        c.attribute = d.attribute;
-        c.missing = d.missing;
-        c.width = d.width;
-        c.items = d.items;
-        g.columns.push_back(std::move(c));
+        g.columns.push_back(
+            Make_Column(d.header, d.hint, d.kind, d.attribute, d.missing, d.width, d.items));
     }
     // The file holds "Y" for a checked box and "N" for anything else.
     g.columns[kSvEnable].codec.save = [](const RuleTable& t, int col, int row) {

@@ -401,6 +401,19 @@ int Paste_Error_Text(PasteResult result) {
     return kNoText;
 }
 
+ColumnSchema Make_Column(int header, int hint, CellKind kind, std::string_view attribute,
+                         std::string_view missing, int width, std::vector<std::string> items) {
+    ColumnSchema c;
+    c.header = header;
+    c.hint = hint;
+    c.kind = kind;
+    c.attribute = attribute;
+    c.missing = missing;
+    c.width = width;
+    c.items = std::move(items);
+    return c;
+}
+
 CellCodec Missing_By_Check_Box(int check_box_col, std::string when_checked, std::string otherwise) {
     CellCodec codec;
     codec.load = [check_box_col, when_checked = std::move(when_checked),

@@ -66,6 +66,10 @@ struct ColumnSchema {
     bool mandatory = false;
 };
 
+// One column of a member's grid, from the fields its declaration tables give.
+ColumnSchema Make_Column(int header, int hint, CellKind kind, std::string_view attribute,
+                         std::string_view missing, int width, std::vector<std::string> items = {});
+
 // Two row-operation families: plain grids keep check boxes as "Y"/"N" cell texts of
 // check-box columns; check-box grids have per-cell check boxes and read-only cells.
 enum class GridFamily { Plain, CheckBox };

@@ -30,18 +30,12 @@ GridSchema make_grid(std::string_view name, std::string_view section, int rows, 
     g.key_column = key;
     g.trim_enable = true;
     for (const ColumnDecl& d : decls) {
-        ColumnSchema c;
-        c.header = d.header;
-        c.hint = d.hint;
-        c.kind = d.kind;
-        c.attribute = d.attribute;
-        c.missing = d.missing;
+        ColumnSchema c =
+            Make_Column(d.header, d.hint, d.kind, d.attribute, d.missing, d.width, d.items);
         // A new rule starts with the drop-down's default ("None" for the conversions).
         if (d.kind == CellKind::DropDown) {
             c.reset = d.missing;
         }
-        c.width = d.width;
-        c.items = d.items;
         g.columns.push_back(std::move(c));
     }
     return g;
