@@ -3,11 +3,15 @@
 #include <QLabel>
 #include <QString>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/shell.h"
 #include "app/tfbrackwellefirmware.h"
 #include "app/windows.h"
 #include "scripted_dialogs.h"
+#include "support/temp_dir.h"
 
 namespace test {
 
@@ -31,5 +35,22 @@ struct StartedApp {
     }
     QString label(const char* name) const { return child<QLabel>(wizard(), name)->text(); }
 };
+
+// Files of a project: name and content.
+using ProjectFiles = std::vector<std::pair<std::string, std::string>>;
+
+// Makes `dir` an application folder whose settings reopen project P, holding `files`; gives
+// the folder, for a StartedApp that starts with P open.
+inline std::filesystem::path Project_P_Folder(const std::filesystem::path& dir,
+                                              const ProjectFiles& files = {}) {
+    std::filesystem::create_directories(dir / "PROJECTS" / "P");
+    for (const auto& [name, content] : files) {
+        Write_File(dir / "PROJECTS" / "P" / name, content);
+    }
+    Write_File(dir / "Brackwell.xml",
+               "<Conf_Settings><lastproj><projectname>P</projectname></lastproj>"
+               "</Conf_Settings>");
+    return dir;
+}
 
 }  // namespace test

@@ -20,20 +20,14 @@ namespace bacnet = core::rules::bacnet;
 namespace {
 
 struct Fixture {
-    Fixture() : app(make_dir(dir)) {
+    Fixture()
+        : app(test::Project_P_Folder(
+              dir.path(),
+              {{"ParGen.xml", "<Par_Gen><BACnet_Master_Type>0</BACnet_Master_Type></Par_Gen>"}})) {
         master = app.window<gui::TFBACnetAccess>("TFBACnetAccess");
         import = app.window<gui::TFImportEDEFile>("TFImportEDEFile");
         slave = app.window<gui::TFBACnetSlaveSetAccess>("TFBACnetSlaveSetAccess");
         picker = app.window<gui::TFBACnet_Eng_Unit>("TFBACnet_Eng_Unit");
-    }
-    static const fs::path& make_dir(const test::TempDir& d) {
-        fs::create_directories(d / "PROJECTS" / "P");
-        test::Write_File(d / "Brackwell.xml",
-                         "<Conf_Settings><lastproj><projectname>P</projectname></lastproj>"
-                         "</Conf_Settings>");
-        test::Write_File(d / "PROJECTS" / "P" / "ParGen.xml",
-                         "<Par_Gen><BACnet_Master_Type>0</BACnet_Master_Type></Par_Gen>");
-        return d.path();
     }
     fs::path file(std::string_view name) const { return dir / "PROJECTS" / "P" / name; }
 

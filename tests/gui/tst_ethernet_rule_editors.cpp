@@ -25,14 +25,7 @@ namespace {
 
 // A started configurator with project P open.
 struct Fixture {
-    Fixture() : app(make_dir(dir)) {}
-    static const fs::path& make_dir(const test::TempDir& d) {
-        fs::create_directories(d / "PROJECTS" / "P");
-        test::Write_File(d / "Brackwell.xml",
-                         "<Conf_Settings><lastproj><projectname>P</projectname></lastproj>"
-                         "</Conf_Settings>");
-        return d.path();
-    }
+    Fixture() : app(test::Project_P_Folder(dir.path())) {}
     fs::path file(std::string_view name) const { return dir / "PROJECTS" / "P" / name; }
     static QString cell(gui::RuleGrid* grid, int col, int row, int role = Qt::EditRole) {
         return grid->model()->index(row - 1, col).data(role).toString();

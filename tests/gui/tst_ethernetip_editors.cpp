@@ -20,17 +20,10 @@ namespace enip = core::rules::ethernetip;
 namespace {
 
 struct Fixture {
-    Fixture() : app(make_dir(dir)) {
+    Fixture() : app(test::Project_P_Folder(dir.path())) {
         master = app.window<gui::TFEtherNetIP_Master_Access>("TFEtherNetIP_Master_Access");
         eds = app.window<gui::TFEtherNEtIP_EDS>("TFEtherNEtIP_EDS");
         data_seg = app.window<gui::TFEtherNetIP_Data_Seg>("TFEtherNetIP_Data_Seg");
-    }
-    static const fs::path& make_dir(const test::TempDir& d) {
-        fs::create_directories(d / "PROJECTS" / "P");
-        test::Write_File(d / "Brackwell.xml",
-                         "<Conf_Settings><lastproj><projectname>P</projectname></lastproj>"
-                         "</Conf_Settings>");
-        return d.path();
     }
     fs::path file() const { return dir / "PROJECTS" / "P" / enip::kFile; }
     // Types a cell as the user would, through the grid's model.

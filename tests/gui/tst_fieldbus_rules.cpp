@@ -15,21 +15,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Files = std::vector<std::pair<std::string, std::string>>;
+using Files = test::ProjectFiles;
 
 // A started configurator with project P open, holding the given files.
 struct Fixture {
-    explicit Fixture(const Files& files) : app(make_dir(dir, files)) {}
-    static const fs::path& make_dir(const test::TempDir& d, const Files& files) {
-        fs::create_directories(d / "PROJECTS" / "P");
-        for (const auto& [name, content] : files) {
-            test::Write_File(d / "PROJECTS" / "P" / name, content);
-        }
-        test::Write_File(d / "Brackwell.xml",
-                         "<Conf_Settings><lastproj><projectname>P</projectname></lastproj>"
-                         "</Conf_Settings>");
-        return d.path();
-    }
+    explicit Fixture(const Files& files) : app(test::Project_P_Folder(dir.path(), files)) {}
     fs::path file(const char* name) const { return dir / "PROJECTS" / "P" / name; }
     static QString cell(gui::RuleGrid* grid, int col, int row) {
         return grid->model()->index(row - 1, col).data().toString();

@@ -26,14 +26,7 @@ constexpr gen::Stamp kAt{2024, 7, 16, 14, 5, 9};
 // The configurator started with the project P open.
 struct App {
     explicit App(const fs::path& app_dir)
-        : project(app_dir / "PROJECTS" / "P"), started((prepare(app_dir, project), app_dir)) {}
-
-    static void prepare(const fs::path& app_dir, const fs::path& project) {
-        fs::create_directories(project);
-        test::Write_File(app_dir / "Brackwell.xml",
-                         "<Conf_Settings><lastproj><projectname>P</projectname></lastproj>"
-                         "</Conf_Settings>");
-    }
+        : project(app_dir / "PROJECTS" / "P"), started(test::Project_P_Folder(app_dir)) {}
     // The profile hides these steps: shown here as a profile with them would show them.
     void click(const char* button) {
         auto* b = started.wizard()->Step_Button(QString::fromLatin1(button));

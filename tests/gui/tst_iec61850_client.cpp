@@ -20,13 +20,9 @@ namespace {
 
 struct Fixture {
     Fixture() : app(make_dir(dir)) {}
-    static const fs::path& make_dir(const test::TempDir& d) {
-        fs::create_directories(d / "PROJECTS" / "P");
-        test::Write_File(d / "Brackwell.xml",
-                         "<Conf_Settings><lastproj><projectname>P</projectname></lastproj>"
-                         "</Conf_Settings>");
+    static fs::path make_dir(const test::TempDir& d) {
         test::Write_File(d / "e1.icd", test::kSclFixture);
-        return d.path();
+        return test::Project_P_Folder(d.path());
     }
     fs::path project() const { return dir / "PROJECTS" / "P"; }
     static void set(gui::RuleGrid* grid, int col, int row, const QString& text) {

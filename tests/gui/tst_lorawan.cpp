@@ -19,18 +19,11 @@ namespace {
 
 // A started configurator with project P open and the given ParGen.xml content.
 struct LoRaFixture {
-    explicit LoRaFixture(const std::string& pargen) : app(make_dir(dir, pargen)) {
+    explicit LoRaFixture(const std::string& pargen)
+        : app(test::Project_P_Folder(
+              dir.path(),
+              pargen.empty() ? test::ProjectFiles{} : test::ProjectFiles{{"ParGen.xml", pargen}})) {
         window = app.window<gui::TFLoRa_Set_Access>("TFLoRa_Set_Access");
-    }
-    static const fs::path& make_dir(const test::TempDir& d, const std::string& pargen) {
-        fs::create_directories(d / "PROJECTS" / "P");
-        if (!pargen.empty()) {
-            test::Write_File(d / "PROJECTS" / "P" / "ParGen.xml", pargen);
-        }
-        test::Write_File(d / "Brackwell.xml",
-                         "<Conf_Settings><lastproj><projectname>P</projectname></lastproj>"
-                         "</Conf_Settings>");
-        return d.path();
     }
     fs::path rules_file() const { return dir / "PROJECTS" / "P" / "LoRaWAN_SetAccess.xml"; }
     gui::RuleGrid* uplink() const { return window->Grid(0); }

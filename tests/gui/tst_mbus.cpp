@@ -81,10 +81,7 @@ private slots:
     void scanTransferAndEditTheNetwork() {
         test::TempDir dir;
         const auto project = dir / "PROJECTS" / "P";
-        fs::create_directories(project);
-        test::Write_File(dir / "Brackwell.xml",
-                         "<Conf_Settings><lastproj><projectname>P</projectname></lastproj>"
-                         "</Conf_Settings>");
+        test::Project_P_Folder(dir.path());
         // An earlier network: the step asks text 35 before going on, the transfer replaces it.
         test::Write_File(project / "M_Bus.xml",
                          "<M-Bus_Network><Nodo Descrizione=\"old\"/>"
@@ -222,10 +219,7 @@ private slots:
     void editorChecksNodesAndVariablesAndAsksBeforeDiscarding() {
         test::TempDir dir;
         const auto project = dir / "PROJECTS" / "P";
-        fs::create_directories(project);
-        test::Write_File(dir / "Brackwell.xml",
-                         "<Conf_Settings><lastproj><projectname>P</projectname></lastproj>"
-                         "</Conf_Settings>");
+        test::Project_P_Folder(dir.path());
         test::StartedApp app(dir.path());
         auto* editor = app.window<gui::TFMeter_Bus>("TFMeter_Bus");
         // Two error boxes, then "exit without saving?" answered No and then Yes.
@@ -262,10 +256,7 @@ private slots:
     void wirelessReceptionKeyAndTransfer() {
         test::TempDir dir;
         const auto project = dir / "PROJECTS" / "P";
-        fs::create_directories(project);
-        test::Write_File(dir / "Brackwell.xml",
-                         "<Conf_Settings><lastproj><projectname>P</projectname></lastproj>"
-                         "</Conf_Settings>");
+        test::Project_P_Folder(dir.path());
         // Mode 5 under the all-zero key (meter 12345678) and a plain telegram (11111111).
         test::Write_File(dir / "telegrams.txt",
                          "21442D2C7856341201078C20AC7AAC001005D80B76F43B1069B6761AE896B10ABE0D\n"
@@ -388,10 +379,7 @@ private slots:
     void damagedNetworkIsNeverOverwritten() {
         test::TempDir dir;
         const auto project = dir / "PROJECTS" / "P";
-        fs::create_directories(project);
-        test::Write_File(dir / "Brackwell.xml",
-                         "<Conf_Settings><lastproj><projectname>P</projectname></lastproj>"
-                         "</Conf_Settings>");
+        test::Project_P_Folder(dir.path());
         const std::string damaged = "<M-Bus_Network><Nodo Descrizione=\"mine\">";
         test::Write_File(project / "M_Bus.xml", damaged);
         test::StartedApp app(dir.path());

@@ -31,18 +31,14 @@ struct Fixture {
         add = app.window<gui::TFOPC_UA_Add_Server>("TFOPC_UA_Add_Server");
         scan = app.window<gui::TFOPC_UA_Scan_Server>("TFOPC_UA_Scan_Server");
     }
-    static const fs::path& make_dir(const test::TempDir& d, bool library) {
-        fs::create_directories(d / "PROJECTS" / "P");
-        test::Write_File(d / "Brackwell.xml",
-                         "<Conf_Settings><lastproj><projectname>P</projectname></lastproj>"
-                         "</Conf_Settings>");
+    static fs::path make_dir(const test::TempDir& d, bool library) {
         if (library) {
             const fs::path built(OPC_UA_SEARCH_LIB);
             fs::create_symlink(built, d.path() / built.filename());
             fs::create_directory_symlink(built.parent_path() / "opc_ua_search",
                                          d / "opc_ua_search");
         }
-        return d.path();
+        return test::Project_P_Folder(d.path());
     }
     fs::path file() const { return dir / "PROJECTS" / "P" / opc_ua::kClientFile; }
 

@@ -21,16 +21,9 @@ namespace {
 
 // A started configurator with project P open.
 struct ModbusFixture {
-    ModbusFixture() : app(make_dir(dir)) {
+    ModbusFixture() : app(test::Project_P_Folder(dir.path())) {
         tcp = app.window<gui::TFModbus_TCP_Master_Set_Access>("TFModbus_TCP_Master_Set_Access");
         serial = app.window<gui::TFSetAccess>("TFSetAccess");
-    }
-    static const fs::path& make_dir(const test::TempDir& d) {
-        fs::create_directories(d / "PROJECTS" / "P");
-        test::Write_File(d / "Brackwell.xml",
-                         "<Conf_Settings><lastproj><projectname>P</projectname></lastproj>"
-                         "</Conf_Settings>");
-        return d.path();
     }
     fs::path file(std::string_view name) const { return dir / "PROJECTS" / "P" / name; }
     static void set(gui::RuleGrid* grid, int col, int row, const QString& text) {

@@ -18,17 +18,10 @@ namespace {
 
 // A started configurator with project P open.
 struct Fixture {
-    Fixture() : app(make_dir(dir)) {
+    Fixture() : app(test::Project_P_Folder(dir.path())) {
         manager = app.window<gui::TFSNMPManagerAccess>("TFSNMPManagerAccess");
         agent = app.window<gui::TFSNMP_Trap_Access>("TFSNMP_Trap_Access");
         server = app.window<gui::TFOPC_UA_Server_Access>("TFOPC_UA_Server_Access");
-    }
-    static const fs::path& make_dir(const test::TempDir& d) {
-        fs::create_directories(d / "PROJECTS" / "P");
-        test::Write_File(d / "Brackwell.xml",
-                         "<Conf_Settings><lastproj><projectname>P</projectname></lastproj>"
-                         "</Conf_Settings>");
-        return d.path();
     }
     fs::path file(std::string_view name) const { return dir / "PROJECTS" / "P" / name; }
     static void set(gui::RuleGrid* grid, int col, int row, const QVariant& value,

@@ -54,10 +54,7 @@ private slots:
 
     void hiddenButtonsAreNeverReachable() {
         test::TempDir dir;
-        std::filesystem::create_directories(dir / "PROJECTS" / "P");
-        test::Write_File(dir / "Brackwell.xml",
-                         "<Conf_Settings><lastproj><projectname>P</projectname></lastproj>"
-                         "</Conf_Settings>");
+        test::Project_P_Folder(dir.path());
         Started s(dir.path());
         s.wizard()->show();
         int reached = 0;
