@@ -8,19 +8,7 @@
 
 #include "check.h"
 #include "rules/ethernetip.h"
-
-namespace {
-
-const core::lang::TextTable& texts() {
-    static const core::lang::TextTable table = [] {
-        core::lang::TextTable t;
-        t.Fill_Builtin();
-        return t;
-    }();
-    return table;
-}
-
-}  // namespace
+#include "texts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     namespace enip = core::rules::ethernetip;
@@ -28,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     enip::ScannerRules set;
     set.Reset();
     enip::Load_Rules_Text(set, text);
-    (void)enip::Controllo_dati(set, texts());
+    (void)enip::Controllo_dati(set, fuzz::Texts());
     for (int r = 1; r <= enip::kAdapters; ++r) {
         if (const auto* target = set.Target(r)) {
             fuzz::Check(core::readers::GetConfigStrData(*target).size() <=

@@ -12,6 +12,7 @@
 
 #include "lang/text_table.h"
 #include "rules/file_checks.h"
+#include "texts.h"
 
 namespace {
 
@@ -33,11 +34,7 @@ void write(const std::filesystem::path& file, const std::uint8_t* data, std::siz
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const core::lang::TextTable texts = [] {
-        core::lang::TextTable t;
-        t.Fill_Builtin();
-        return t;
-    }();
+    const auto& texts = fuzz::Texts();
     if (size == 0) {
         return 0;
     }

@@ -18,6 +18,7 @@
 #include "generators/gsdml.h"
 #include "generators/mib.h"
 #include "lang/text_table.h"
+#include "texts.h"
 
 namespace {
 
@@ -65,11 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     check_lines(gen::Gsdml_Lines(gen::Read_Gsdml_Inputs(dir / "ParGen.xml")));
 
-    static const auto texts = [] {
-        core::lang::TextTable t;
-        t.Fill_Builtin();
-        return t;
-    }();
+    const auto& texts = fuzz::Texts();
 
     const auto eds = gen::Read_Eds_Inputs(dir, texts);
     if (eds.error.empty()) {

@@ -11,19 +11,11 @@
 #include "check.h"
 #include "lang/text_table.h"
 #include "params/pargen.h"
+#include "texts.h"
 
 namespace {
 
 using namespace core::params;
-
-const core::lang::TextTable& texts() {
-    static const core::lang::TextTable table = [] {
-        core::lang::TextTable t;
-        t.Fill_Builtin();
-        return t;
-    }();
-    return table;
-}
 
 }  // namespace
 
@@ -41,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     fuzz::Check(values["LoRa_Payload_Size"] == std::to_string(values.Max_Payload()));
 
-    if (const auto failure = Controllo_Dati(values, texts())) {
+    if (const auto failure = Controllo_Dati(values, fuzz::Texts())) {
         fuzz::Check(!failure->message.empty() && !failure->element.empty());
         (void)values[failure->element];
     }

@@ -13,19 +13,11 @@
 #include "rules/rule_file.h"
 #include "rules/s7.h"
 #include "rules/tls.h"
+#include "texts.h"
 
 namespace {
 
 namespace rules = core::rules;
-
-const core::lang::TextTable& texts() {
-    static const core::lang::TextTable table = [] {
-        core::lang::TextTable t;
-        t.Fill_Builtin();
-        return t;
-    }();
-    return table;
-}
 
 // A member's rule set as a window has it before a load.
 template <class Rules>
@@ -43,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::string_view body(reinterpret_cast<const char*>(data) + 1, size - 1);
-    const auto& tx = texts();
+    const auto& tx = fuzz::Texts();
     switch (data[0] % 5) {
         case 0: {
             auto& set = fresh<rules::knx::KNXRules>();
