@@ -11,6 +11,7 @@
 #include "app/tfbrackwellefirmware.h"
 #include "app/windows.h"
 #include "common/dialogs.h"
+#include "rules/rule_editor.h"
 #include "rules/rule_grid.h"
 
 namespace {
@@ -20,6 +21,13 @@ void print_grids(const gui::Windows& windows) {
         QWidget* window = windows.Find(name);
         int rows = 0;
         int cols = 0;
+        // A rule editor builds its controls on first show: the yardstick's table gets the
+        // size of its grids all the same.
+        if (auto* editor = dynamic_cast<gui::RuleEditor*>(window)) {
+            for (int i = 0; i < editor->Grid_Count(); ++i) {
+                editor->Grid(i);
+            }
+        }
         for (auto* grid : window->findChildren<QTableView*>()) {
             // A rule grid takes its model on first show: the yardstick's table gets its size
             // all the same.

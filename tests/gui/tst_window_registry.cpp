@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/windows.h"
+#include "rules/rule_editor.h"
 #include "rules/rule_grid.h"
 #include "started_app.h"
 #include "support/temp_dir.h"
@@ -113,7 +114,9 @@ private slots:
         int torn_down = 0;
         for (auto name : s.windows.Created()) {
             QWidget* window = s.windows.Find(name);
-            if (window == s.wizard() || window->findChildren<gui::RuleGrid*>().isEmpty()) {
+            // A rule editor's grids are built on its first show.
+            if (window == s.wizard() || (window->findChildren<gui::RuleGrid*>().isEmpty() &&
+                                         dynamic_cast<gui::RuleEditor*>(window) == nullptr)) {
                 continue;
             }
             window->show();

@@ -22,7 +22,6 @@ TFLoRa_Set_Access::TFLoRa_Set_Access(AppContext& ctx, QWidget* parent)
                  parent) {
     Add_Grids(rules_owner_,
               {{"TS_LoRa_Uplink", &rules_.uplink}, {"TS_LoRa_Downlink", &rules_.downlink}});
-    Set_Lang();
 }
 
 void TFLoRa_Set_Access::FormShow() {

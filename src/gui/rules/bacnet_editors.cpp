@@ -220,6 +220,9 @@ TFBACnetAccess::TFBACnetAccess(AppContext& ctx, QWidget* parent)
     : RuleEditor(ctx, "TFBACnetAccess", master_texts(),
                  {.width = master_width(), .grid_events = false}, parent) {
     Add_Grids(rules_owner_, {{"TS_BACnet_Read", &rules_.read}, {"TS_BACnet_Write", &rules_.write}});
+}
+
+void TFBACnetAccess::Build_Body() {
     View(0)->setObjectName(QStringLiteral("ACG1"));
     View(1)->setObjectName(QStringLiteral("ACG2"));
     // This window has no copy and paste of rows.
@@ -232,7 +235,6 @@ TFBACnetAccess::TFBACnetAccess(AppContext& ctx, QWidget* parent)
         bacnet::kRdNByte, [this](const core::rules::RuleTable& read, int, int row) {
             return QString::fromStdString(bacnet::NByte_Hint(read, row, ctx_.shell.Text_Table));
         });
-    Set_Lang();
 }
 
 QString& TFBACnetAccess::Last_EDE_Folder() {
@@ -421,6 +423,9 @@ TFBACnetSlaveSetAccess::TFBACnetSlaveSetAccess(AppContext& ctx, QWidget* parent)
     : RuleEditor(ctx, "TFBACnetSlaveSetAccess", slave_texts(), {.width = 900}, parent) {
     Add_Grids(rules_owner_,
               {{"TS_BACnet_in_Read", &rules_.read}, {"TS_BACnet_in_Write", &rules_.write}});
+}
+
+void TFBACnetSlaveSetAccess::Build_Body() {
     for (int g = 0; g < 2; ++g) {
         connect(View(g), &QTableView::doubleClicked, this, [this, g](const QModelIndex& index) {
             if (index.column() == slave::kEngUnit) {
@@ -446,7 +451,6 @@ TFBACnetSlaveSetAccess::TFBACnetSlaveSetAccess(AppContext& ctx, QWidget* parent)
                     }
                 }
             });
-    Set_Lang();
 }
 
 std::filesystem::path TFBACnetSlaveSetAccess::file() const {

@@ -66,6 +66,7 @@ public:
     static QString& Last_EDE_Folder();
 
 protected:
+    void Build_Body() override;
     void FormShow() override;
     std::optional<core::rules::RuleFailure> Controllo_dati() override;
     QString Save() override;
@@ -126,6 +127,7 @@ public:
     void Edit_Eng_Unit(int grid, int row);
 
 protected:
+    void Build_Body() override;
     void FormShow() override;
     std::optional<core::rules::RuleFailure> Controllo_dati() override;
     QString Save() override;

@@ -213,6 +213,9 @@ RuleEditorTexts master_texts() {
 TFEtherNetIP_Master_Access::TFEtherNetIP_Master_Access(AppContext& ctx, QWidget* parent)
     : RuleEditor(ctx, "TFEtherNetIP_Master_Access", master_texts(), {.width = 1200}, parent) {
     Add_Grids(rules_owner_, {{nullptr, &rules_.table}});
+}
+
+void TFEtherNetIP_Master_Access::Build_Body() {
     View(0)->setObjectName(QStringLiteral("ACG"));
     Add_Button("Btn_Import_EDS", 4159, 4160, [this] { Btn_Import_EDSClick(); });
     connect(View(0), &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
@@ -220,7 +223,6 @@ TFEtherNetIP_Master_Access::TFEtherNetIP_Master_Access(AppContext& ctx, QWidget*
             Edit_Data_Segment(index.row() + 1);
         }
     });
-    Set_Lang();
 }
 
 std::filesystem::path TFEtherNetIP_Master_Access::file() const {

@@ -91,6 +91,7 @@ public:
     void Edit_Data_Segment(int row);
 
 protected:
+    void Build_Body() override;
     void FormShow() override;
     std::optional<core::rules::RuleFailure> Controllo_dati() override;
     QString Save() override;

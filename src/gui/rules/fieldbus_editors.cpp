@@ -42,7 +42,6 @@ FieldbusEditor::FieldbusEditor(AppContext& ctx, const Member& member, QWidget* p
         grids.push_back({member.tab_names.at(static_cast<std::size_t>(g)), &rules_.Table(g)});
     }
     Add_Grids(rules_owner_, std::move(grids));
-    Set_Lang();
 }
 
 std::filesystem::path FieldbusEditor::File() const {

@@ -38,7 +38,9 @@ TFIEC_61850_Access::TFIEC_61850_Access(AppContext& ctx, QWidget* parent)
                  {.width = 1280, .height = 640, .row_operations = false}, parent) {
     sel_.Reset(',');
     Add_Grids(sel_owner_, {{"TS_DA", &sel_.variables}, {"TS_DataSet", &sel_.datasets}});
+}
 
+void TFIEC_61850_Access::Build_Body() {
     // The device list and its tree to the left of the tables.
     auto* left = new QWidget(this);
     left->setFixedWidth(300);
@@ -99,20 +101,24 @@ TFIEC_61850_Access::TFIEC_61850_Access(AppContext& ctx, QWidget* parent)
     // Present but hidden: rows keep the order they were picked in.
     Add_Button("Btn_Move_Up", "Move Up", "", [] {})->hide();
     Add_Button("Btn_Move_Down", "Move Down", "", [] {})->hide();
-    Set_Lang();
 }
 
 TFIEC_61850_Access::~TFIEC_61850_Access() {
     // The tree links the shown device's elements: it goes before the selection it looks at.
-    tree_->setModel(nullptr);
-    delete tree_model_;
+    if (tree_ != nullptr) {
+        tree_->setModel(nullptr);
+        delete tree_model_;
+    }
 }
 
 void TFIEC_61850_Access::Set_Lang() {
     RuleEditor::Set_Lang();
+    if (!Built()) {
+        return;
+    }
     Pages()->setTabText(kVariablesTab, QStringLiteral("Variables"));
     Pages()->setTabText(kDataSetTab, QStringLiteral("DataSet"));
-    members_grid_->Model()->Retranslate();
+    Members_Grid()->Model()->Retranslate();
 }
 
 std::filesystem::path TFIEC_61850_Access::project() const {
@@ -120,7 +126,7 @@ std::filesystem::path TFIEC_61850_Access::project() const {
 }
 
 void TFIEC_61850_Access::FormShow() {
-    tree_model_->Set_Device(nullptr);
+    Tree_Model()->Set_Device(nullptr);
     shown_device_ = -1;
     Selected_IEC_DA = nullptr;
     Selected_IEC_DS = nullptr;
@@ -144,17 +150,17 @@ void TFIEC_61850_Access::FormShow() {
 void TFIEC_61850_Access::reload_tables() {
     Refresh_Grids();
     client::Show_Members(sel_, sel_.DataSet_Row_Select);
-    members_grid_->Refresh();
+    Members_Grid()->Refresh();
 }
 
 void TFIEC_61850_Access::refresh_devices() {
-    const QSignalBlocker block(lb_devices_);
-    lb_devices_->clear();
+    const QSignalBlocker block(Devices());
+    Devices()->clear();
     for (const auto& device : sel_.List_IEC_Dev) {
-        lb_devices_->addItem(qs(device->fName));
+        Devices()->addItem(qs(device->fName));
     }
-    if (shown_device_ >= 0 && shown_device_ < lb_devices_->count()) {
-        lb_devices_->setCurrentRow(shown_device_);
+    if (shown_device_ >= 0 && shown_device_ < Devices()->count()) {
+        Devices()->setCurrentRow(shown_device_);
     }
 }
 
@@ -163,28 +169,28 @@ void TFIEC_61850_Access::show_device(int number) {
     Selected_IEC_DS = nullptr;
     const bool valid = number >= 0 && static_cast<std::size_t>(number) < sel_.List_IEC_Dev.size();
     shown_device_ = valid ? number : -1;
-    tree_model_->Set_Device(valid ? sel_.List_IEC_Dev[static_cast<std::size_t>(number)].get()
-                                  : nullptr);
+    Tree_Model()->Set_Device(valid ? sel_.List_IEC_Dev[static_cast<std::size_t>(number)].get()
+                                   : nullptr);
     if (!valid) {
         return;
     }
     // The device and its logical devices start expanded.
-    const QModelIndex device = tree_model_->index(0, 0);
-    tree_->expand(device);
-    for (int r = 0; r < tree_model_->rowCount(device); ++r) {
-        tree_->expand(tree_model_->index(r, 0, device));
+    const QModelIndex device = Tree_Model()->index(0, 0);
+    Tree()->expand(device);
+    for (int r = 0; r < Tree_Model()->rowCount(device); ++r) {
+        Tree()->expand(Tree_Model()->index(r, 0, device));
     }
 }
 
 void TFIEC_61850_Access::tree_clicked(const QModelIndex& index) {
     // The node clicked last decides what Add Var adds.
-    Selected_IEC_DA = tree_model_->DA_Of(index);
-    Selected_IEC_DS = tree_model_->DataSet_Of(index);
+    Selected_IEC_DA = Tree_Model()->DA_Of(index);
+    Selected_IEC_DS = Tree_Model()->DataSet_Of(index);
 }
 
 void TFIEC_61850_Access::show_members(int row) {
     client::Show_Members(sel_, row);
-    members_grid_->Refresh();
+    Members_Grid()->Refresh();
 }
 
 void TFIEC_61850_Access::Btn_Add_IEC_DeviceClick() {
@@ -229,7 +235,7 @@ void TFIEC_61850_Access::Btn_Add_IEC_DeviceClick() {
 }
 
 void TFIEC_61850_Access::Btn_Remove_IEC_DeviceClick() {
-    const int number = lb_devices_->currentRow();
+    const int number = Devices()->currentRow();
     if (number < 0) {
         return;
     }

@@ -25,10 +25,23 @@ public:
     void Set_Lang() override;
 
     core::rules::iec61850_client::ClientSelection& Selection() { return sel_; }
-    QListWidget* Devices() const { return lb_devices_; }
-    QTreeView* Tree() const { return tree_; }
-    IEC_Tree_Model* Tree_Model() const { return tree_model_; }
-    RuleGrid* Members_Grid() const { return members_grid_; }
+    // The controls of the window's own, built with it.
+    QListWidget* Devices() const {
+        Build();
+        return lb_devices_;
+    }
+    QTreeView* Tree() const {
+        Build();
+        return tree_;
+    }
+    IEC_Tree_Model* Tree_Model() const {
+        Build();
+        return tree_model_;
+    }
+    RuleGrid* Members_Grid() const {
+        Build();
+        return members_grid_;
+    }
 
     void Btn_Add_IEC_DeviceClick();
     void Btn_Remove_IEC_DeviceClick();
@@ -39,6 +52,7 @@ public:
     const core::readers::TIEC_DataSet* Selected_IEC_DS = nullptr;
 
 protected:
+    void Build_Body() override;
     void FormShow() override;
     std::optional<core::rules::RuleFailure> Controllo_dati() override;
     QString Save() override;

@@ -12,7 +12,6 @@ TFIEC61850_Variables::TFIEC61850_Variables(AppContext& ctx, QWidget* parent)
                   5027},
                  {.width = 1150}, parent, core::rules::iec61850_variables::kFile) {
     Add_Grids(rules_owner_, {{nullptr, &rules_.table}});
-    Set_Lang();
 }
 
 }  // namespace gui

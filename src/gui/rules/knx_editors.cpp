@@ -12,7 +12,6 @@ TFKNXAccess::TFKNXAccess(AppContext& ctx, QWidget* parent)
                   4533},
                  {.width = 1300}, parent, core::rules::knx::kFile) {
     Add_Grids(rules_owner_, {{nullptr, &rules_.table}});
-    Set_Lang();
 }
 
 }  // namespace gui

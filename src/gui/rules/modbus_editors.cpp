@@ -35,7 +35,6 @@ ModbusMasterEditor::ModbusMasterEditor(AppContext& ctx, modbus::Variant variant,
       rules_owner_(std::make_shared<modbus::ModbusRules>(variant)),
       rules_(*rules_owner_) {
     Add_Grids(rules_owner_, {{"TS_Modbus_Read", &rules_.read}, {"TS_Modbus_Write", &rules_.write}});
-    Set_Lang();
 }
 
 std::filesystem::path ModbusMasterEditor::file() const {

@@ -91,6 +91,9 @@ TFMQTT_Set_Topic::TFMQTT_Set_Topic(AppContext& ctx, QWidget* parent)
                  {.width = 1250}, parent, mqtt::kFile) {
     Add_Grids(rules_owner_,
               {{"TS_MQTT_Publish", &rules_.publish}, {"TS_MQTT_Subscribe", &rules_.subscribe}});
+}
+
+void TFMQTT_Set_Topic::Build_Body() {
     for (int g = 0; g < Grid_Count(); ++g) {
         const int template_col = g == 0 ? mqtt::kPubTemplate : mqtt::kSubTemplate;
         connect(View(g), &QAbstractItemView::doubleClicked, this,
@@ -100,7 +103,6 @@ TFMQTT_Set_Topic::TFMQTT_Set_Topic(AppContext& ctx, QWidget* parent)
                     }
                 });
     }
-    Set_Lang();
 }
 
 TFTopicTemplate* TFMQTT_Set_Topic::Template_Dialog() {

@@ -45,6 +45,9 @@ public:
     // Opens the template dialog over the Template cell of `row` in grid `grid`.
     void Show_Form_Topic(int grid, int row);
 
+protected:
+    void Build_Body() override;
+
 private:
     TFTopicTemplate* template_ = nullptr;
 };

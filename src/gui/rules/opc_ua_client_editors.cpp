@@ -435,6 +435,11 @@ TFOPC_UA_Client_Access::TFOPC_UA_Client_Access(AppContext& ctx, QWidget* parent)
           std::make_shared<Tables>(Tables{core::rules::RuleTable(opc_ua::Server_Grid_Schema()),
                                           core::rules::RuleTable(opc_ua::Var_Grid_Schema(false)),
                                           core::rules::RuleTable(opc_ua::Var_Grid_Schema(true))})) {
+    opc_ua::Show_Server_List(server_table_, {});
+    Add_Grids(tables_owner_, {{"TS_Var_Read", &var_r_}, {"TS_Var_Write", &var_w_}});
+}
+
+void TFOPC_UA_Client_Access::Build_Body() {
     // The server panel above the variables' page control.
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("P_Server"));
@@ -448,7 +453,6 @@ TFOPC_UA_Client_Access::TFOPC_UA_Client_Access(AppContext& ctx, QWidget* parent)
     }
     row->addStretch(1);
     panel_layout->addLayout(row);
-    opc_ua::Show_Server_List(server_table_, {});
     server_grid_ = new RuleGrid(
         ctx_, std::shared_ptr<core::rules::RuleTable>(tables_owner_, &server_table_), panel);
     server_grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -457,7 +461,6 @@ TFOPC_UA_Client_Access::TFOPC_UA_Client_Access(AppContext& ctx, QWidget* parent)
     panel_layout->addWidget(server_grid_);
     Body()->insertWidget(0, panel);
 
-    Add_Grids(tables_owner_, {{"TS_Var_Read", &var_r_}, {"TS_Var_Write", &var_w_}});
     Add_Button("Btn_AutoPosition", 5416, 5423, [this] { Btn_AutoPositionClick(); });
 
     connect(server_buttons_[0], &QPushButton::clicked, this, [this] { Add_Server(); });
@@ -482,13 +485,15 @@ TFOPC_UA_Client_Access::TFOPC_UA_Client_Access(AppContext& ctx, QWidget* parent)
         connect(model, &QAbstractItemModel::dataChanged, this, [this, g] { Save_Variable(g); });
         connect(model, &QAbstractItemModel::modelReset, this, [this, g] { Save_Variable(g); });
     }
-    Set_Lang();
 }
 
 TFOPC_UA_Client_Access::~TFOPC_UA_Client_Access() = default;
 
 void TFOPC_UA_Client_Access::Set_Lang() {
     RuleEditor::Set_Lang();
+    if (!Built()) {
+        return;
+    }
     for (std::size_t i = 0; i < server_buttons_.size(); ++i) {
         server_buttons_[i]->setText(ctx_.Text(kServerButtons[i].caption));
         server_buttons_[i]->setToolTip(ctx_.Text(kServerButtons[i].hint));
@@ -501,7 +506,7 @@ std::filesystem::path TFOPC_UA_Client_Access::file() const {
 }
 
 int TFOPC_UA_Client_Access::selected() const {
-    const QModelIndex index = server_grid_->currentIndex();
+    const QModelIndex index = Server_Grid()->currentIndex();
     if (!index.isValid() || index.row() >= static_cast<int>(OPC_UA_Server_List.size())) {
         return -1;
     }
@@ -520,17 +525,17 @@ void TFOPC_UA_Client_Access::FormShow() {
 
 void TFOPC_UA_Client_Access::Show_OPC_UA_Server_List() {
     opc_ua::Show_Server_List(server_table_, OPC_UA_Server_List);
-    server_grid_->Refresh();
+    Server_Grid()->Refresh();
 }
 
 void TFOPC_UA_Client_Access::Select_Server(int row) {
     if (row < 1) {
-        server_grid_->setCurrentIndex({});
+        Server_Grid()->setCurrentIndex({});
         Show_OPC_UA_Var_List();
         return;
     }
-    server_grid_->Set_Current_Cell(opc_ua::kSgAddress, row);
-    server_grid_->selectRow(row - 1);
+    Server_Grid()->Set_Current_Cell(opc_ua::kSgAddress, row);
+    Server_Grid()->selectRow(row - 1);
     Show_OPC_UA_Var_List();
 }
 

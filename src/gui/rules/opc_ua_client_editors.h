@@ -127,7 +127,10 @@ public:
     void Scan_Server();
     void Btn_AutoPositionClick();
 
-    RuleGrid* Server_Grid() const { return server_grid_; }
+    RuleGrid* Server_Grid() const {
+        Build();
+        return server_grid_;
+    }
     // Selects a server row (from 1) and shows its variables.
     void Select_Server(int row);
     const std::vector<core::rules::opc_ua::TOPC_UA_Server>& Servers() const {
@@ -135,6 +138,7 @@ public:
     }
 
 protected:
+    void Build_Body() override;
     void FormShow() override;
     std::optional<core::rules::RuleFailure> Controllo_dati() override;
     QString Save() override;

@@ -16,6 +16,9 @@ TFOPC_UA_Server_Access::TFOPC_UA_Server_Access(AppContext& ctx, QWidget* parent)
                   5828},
                  {.width = 1100}, parent) {
     Add_Grids(rules_owner_, {{nullptr, &rules_.rules}});
+}
+
+void TFOPC_UA_Server_Access::Build_Body() {
     RuleTableModel* model = View(0)->Model();
     QObject::connect(model, &QAbstractItemModel::dataChanged, this,
                      [this](const QModelIndex& top, const QModelIndex& bottom) {
@@ -23,7 +26,6 @@ TFOPC_UA_Server_Access::TFOPC_UA_Server_Access(AppContext& ctx, QWidget* parent)
                              ASGComboChange(top.row() + 1);
                          }
                      });
-    Set_Lang();
 }
 
 void TFOPC_UA_Server_Access::ASGComboChange(int row) {

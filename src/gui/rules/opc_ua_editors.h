@@ -15,6 +15,7 @@ public:
     core::rules::opc_ua::ServerRules& Rules() { return rules_; }
 
 protected:
+    void Build_Body() override;
     void FormShow() override;
     std::optional<core::rules::RuleFailure> Controllo_dati() override;
     QString Save() override;

@@ -36,12 +36,28 @@ QVBoxLayout* Dialog_Frame(QDialog* dialog, const char* name, int width, int heig
 
 RuleEditor::RuleEditor(AppContext& ctx, const char* object_name, RuleEditorTexts texts,
                        RuleEditorLayout layout, QWidget* parent)
-    : QDialog(parent), ctx_(ctx), texts_(std::move(texts)), grid_events_(layout.grid_events) {
+    : QDialog(parent), ctx_(ctx), texts_(std::move(texts)), layout_(layout) {
     setObjectName(QString::fromLatin1(object_name));
     Apply_Window_Style(this);
     resize(layout.width, layout.height);
     setMinimumWidth(layout.width);
+}
 
+void RuleEditor::Add_Grids(const std::shared_ptr<void>& rules, std::vector<RuleEditorGrid> grids) {
+    for (const auto& g : grids) {
+        grids_.push_back({g.tab_name, std::shared_ptr<core::rules::RuleTable>(rules, g.table)});
+        copied_.push_back(false);
+    }
+}
+
+void RuleEditor::Build() const {
+    if (!built_) {
+        const_cast<RuleEditor*>(this)->Build_Frame();
+    }
+}
+
+void RuleEditor::Build_Frame() {
+    built_ = true;
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 8);
     auto* title_host = new QWidget(this);
@@ -53,7 +69,7 @@ RuleEditor::RuleEditor(AppContext& ctx, const char* object_name, RuleEditorTexts
     body_->setContentsMargins(0, 0, 0, 0);
     outer->addLayout(body_, 1);
     pages_ = new QTabWidget(this);
-    pages_->setObjectName(QString::fromLatin1(layout.pages_name));
+    pages_->setObjectName(QString::fromLatin1(layout_.pages_name));
     body_->addWidget(pages_, 1);
 
     button_row_ = new QHBoxLayout;
@@ -68,7 +84,7 @@ RuleEditor::RuleEditor(AppContext& ctx, const char* object_name, RuleEditorTexts
             button_row_->addStretch(1);
         }
         button_row_->addWidget(b);
-        if (i >= kBtnDelRow && !layout.row_operations) {
+        if (i >= kBtnDelRow && !layout_.row_operations) {
             b->hide();
         }
     }
@@ -80,12 +96,9 @@ RuleEditor::RuleEditor(AppContext& ctx, const char* object_name, RuleEditorTexts
     connect(buttons_[kBtnInsRow], &QPushButton::clicked, this, [this] { Btn_InsRowClick(); });
     connect(buttons_[kBtnCopyRow], &QPushButton::clicked, this, [this] { Btn_CopyRowClick(); });
     connect(buttons_[kBtnPasteRow], &QPushButton::clicked, this, [this] { Btn_PasteRowClick(); });
-}
 
-void RuleEditor::Add_Grids(const std::shared_ptr<void>& rules, std::vector<RuleEditorGrid> grids) {
-    for (const auto& g : grids) {
-        auto* view =
-            new RuleGrid(ctx_, std::shared_ptr<core::rules::RuleTable>(rules, g.table), pages_);
+    for (const auto& g : grids_) {
+        auto* view = new RuleGrid(ctx_, g.table, pages_);
         auto* page = new QWidget(pages_);
         if (g.tab_name != nullptr) {
             page->setObjectName(QString::fromLatin1(g.tab_name));
@@ -96,20 +109,49 @@ void RuleEditor::Add_Grids(const std::shared_ptr<void>& rules, std::vector<RuleE
         page_layout->setContentsMargins(2, 2, 2, 2);
         page_layout->addWidget(view);
         pages_->addTab(page, QString());
-        view->Set_Grid_Events(grid_events_);
+        view->Set_Grid_Events(layout_.grid_events);
         views_.push_back(view);
-        copied_.push_back(false);
     }
+    Build_Body();
+    Set_Lang();
+}
+
+void RuleEditor::setVisible(bool visible) {
+    if (visible) {
+        Build();
+    }
+    QDialog::setVisible(visible);
+}
+
+RuleGrid* RuleEditor::View(int i) const {
+    Build();
+    return views_[static_cast<std::size_t>(i)];
+}
+
+QTabWidget* RuleEditor::Pages() const {
+    Build();
+    return pages_;
+}
+
+QVBoxLayout* RuleEditor::Body() const {
+    Build();
+    return body_;
+}
+
+QPushButton* RuleEditor::Button(RuleButton b) const {
+    Build();
+    return buttons_[b];
 }
 
 RuleGrid* RuleEditor::Grid(int i) const {
-    RuleGrid* view = views_[static_cast<std::size_t>(i)];
+    RuleGrid* view = View(i);
     view->Attach();
     return view;
 }
 
 QPushButton* RuleEditor::Add_Button(const char* name, Caption caption, Caption hint,
                                     std::function<void()> on_click) {
+    Build();
     auto* b = new QPushButton(this);
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
@@ -132,6 +174,9 @@ QString RuleEditor::Text(Caption caption) const {
 
 void RuleEditor::Set_Lang() {
     setWindowTitle(ctx_.Text(texts_.caption));
+    if (!built_) {
+        return;  // the build gives every control its text
+    }
     title_.L_SW_Desc->setText(ctx_.Text(texts_.description));
     for (std::size_t i = 0; i < buttons_.size(); ++i) {
         buttons_[i]->setText(Text(texts_.buttons[i]));
@@ -157,6 +202,7 @@ void RuleEditor::showEvent(QShowEvent* event) {
 }
 
 void RuleEditor::Refresh_Grids() {
+    Build();
     for (auto* view : views_) {
         view->Refresh();
     }
@@ -197,7 +243,7 @@ QString RuleEditor::Save_Result(const std::filesystem::path& file,
 }
 
 int RuleEditor::Active_Grid() const {
-    return std::max(0, pages_->currentIndex());
+    return std::max(0, Pages()->currentIndex());
 }
 
 void RuleEditor::Btn_DelRowClick() {
@@ -268,7 +314,7 @@ bool RuleEditor::Confirm_Rows_Below_Lists() {
             continue;
         }
         // Show the row that ends the list before asking about it.
-        pages_->setCurrentIndex(g);
+        Pages()->setCurrentIndex(g);
         const int key = Grid(g)->Table().Key_Column();
         Grid(g)->Set_Current_Cell(key, *blank);
         const auto question = core::rules::Rows_Below_List_Question(
@@ -285,7 +331,7 @@ void RuleEditor::Btn_OKClick() {
     if (const auto failure = Controllo_dati()) {
         ctx_.dialogs.Message(this, MsgKind::Error, QString::fromStdString(failure->message),
                              MsgButtons::Ok);
-        pages_->setCurrentIndex(failure->grid);
+        Pages()->setCurrentIndex(failure->grid);
         Grid(failure->grid)->Set_Current_Cell(std::max(1, failure->column), failure->row);
         return;
     }

@@ -69,6 +69,9 @@ struct RuleEditorGrid {
 // The window every rule editor shares: title panel, one tab and grid per rule list, the
 // OK/Cancel and row buttons with the shared row operations. A member declares its texts,
 // its grids and its file, and implements loading, checking and saving over core.
+//
+// Every window of the family is created at start-up, but a session opens few of them: the
+// controls are built the first time the window is shown or a control is asked for.
 class RuleEditor : public QDialog, public LangWindow {
 public:
     RuleEditor(AppContext& ctx, const char* object_name, RuleEditorTexts texts,
@@ -83,17 +86,24 @@ public:
     void Btn_PasteRowClick();
     void Btn_OKClick();
 
+    void setVisible(bool visible) override;
+
     // The grid with its model attached.
     RuleGrid* Grid(int i) const;
-    int Grid_Count() const { return static_cast<int>(views_.size()); }
-    QTabWidget* Pages() const { return pages_; }
-    QPushButton* Button(RuleButton b) const { return buttons_[b]; }
+    int Grid_Count() const { return static_cast<int>(grids_.size()); }
+    QTabWidget* Pages() const;
+    QPushButton* Button(RuleButton b) const;
     bool Row_Copied(int grid) const { return copied_[static_cast<std::size_t>(grid)]; }
+    // Whether the controls exist yet.
+    bool Built() const { return built_; }
 
 protected:
-    // A grid as it stands, for wiring it up in the member's constructor: its model is attached
-    // on first show, not at start-up.
-    RuleGrid* View(int i) const { return views_[static_cast<std::size_t>(i)]; }
+    // A grid as it stands, for wiring it up in Build_Body: its model is attached on first
+    // show.
+    RuleGrid* View(int i) const;
+    // The member's own controls and wiring, once the shared frame and the grids exist; the
+    // texts of every language follow.
+    virtual void Build_Body() {}
     // Reset and reload from the project file, every time the window is shown (not when a
     // minimised window is restored: that would throw the user's edits away).
     virtual void FormShow() = 0;
@@ -107,17 +117,17 @@ protected:
     virtual void Insert_Table_Row(int grid, int row);
 
     void showEvent(QShowEvent* event) override;
-    // Creates the tabs and grids over tables that live in `rules`, the member's rule set (so
+    // Declares the tabs and grids over tables that live in `rules`, the member's rule set (so
     // this runs from the member's constructor once the set exists). The grids share the set's
     // ownership: Qt deletes them with the window's children, after the member's own data has
     // gone, and they still read their tables on the way.
     void Add_Grids(const std::shared_ptr<void>& rules, std::vector<RuleEditorGrid> grids);
-    // A button of the member's own, placed before the row buttons; its texts follow the
-    // language like the shared ones.
+    // A button of the member's own (from Build_Body), placed before the row buttons; its texts
+    // follow the language like the shared ones.
     QPushButton* Add_Button(const char* name, Caption caption, Caption hint,
                             std::function<void()> on_click);
     // Where a member puts controls of its own above the page control.
-    QVBoxLayout* Body() const { return body_; }
+    QVBoxLayout* Body() const;
     // Re-reads every grid from its table (after a load or reset) and clears the copy flags.
     void Refresh_Grids();
     // Loads a flat rule file into the grids' tables and warns when it could not be loaded
@@ -133,7 +143,12 @@ protected:
 
     AppContext& ctx_;
 
+    // Builds the controls once; callable from the const accessors, as to a caller they have
+    // always been there.
+    void Build() const;
+
 private:
+    void Build_Frame();
     // Asks before rows typed below a grid's rule list are let go; false: back to the grid.
     bool Confirm_Rows_Below_Lists();
 
@@ -144,10 +159,16 @@ private:
     };
 
     RuleEditorTexts texts_;
+    RuleEditorLayout layout_;
+    bool built_ = false;
+    struct DeclaredGrid {
+        const char* tab_name;
+        std::shared_ptr<core::rules::RuleTable> table;
+    };
+    std::vector<DeclaredGrid> grids_;
     std::vector<RuleGrid*> views_;
     std::vector<bool> copied_;
-    bool grid_events_;
-    TitlePanel title_;
+    TitlePanel title_{};
     QVBoxLayout* body_ = nullptr;
     QTabWidget* pages_ = nullptr;
     std::array<QPushButton*, 6> buttons_{};

@@ -12,7 +12,6 @@ TFS7_Protocol_Set_Access::TFS7_Protocol_Set_Access(AppContext& ctx, QWidget* par
                   5956},
                  {.width = 1400}, parent, core::rules::s7::kFile) {
     Add_Grids(rules_owner_, {{"TS_S7_Read", &rules_.read}, {"TS_S7_Write", &rules_.write}});
-    Set_Lang();
 }
 
 }  // namespace gui

@@ -16,7 +16,6 @@ TFSNMPManagerAccess::TFSNMPManagerAccess(AppContext& ctx, QWidget* parent)
                   6147},
                  {.width = 1100}, parent) {
     Add_Grids(rules_owner_, {{nullptr, &rules_.rules}});
-    Set_Lang();
 }
 
 std::filesystem::path TFSNMPManagerAccess::file() const {
@@ -46,6 +45,9 @@ TFSNMP_Trap_Access::TFSNMP_Trap_Access(AppContext& ctx, QWidget* parent)
                   6275},
                  {.width = 1100}, parent) {
     Add_Grids(rules_owner_, {{"TS_SNMP_Read", &rules_.read}, {"TS_SNMP_Write", &rules_.write}});
+}
+
+void TFSNMP_Trap_Access::Build_Body() {
     for (int g = 0; g < Grid_Count(); ++g) {
         RuleTableModel* model = View(g)->Model();
         QObject::connect(
@@ -56,7 +58,6 @@ TFSNMP_Trap_Access::TFSNMP_Trap_Access(AppContext& ctx, QWidget* parent)
                 }
             });
     }
-    Set_Lang();
 }
 
 void TFSNMP_Trap_Access::ACG_SNMP_ReadCheckBoxClick(int grid) {

@@ -38,6 +38,7 @@ public:
     void ACG_SNMP_ReadCheckBoxClick(int grid);
 
 protected:
+    void Build_Body() override;
     void FormShow() override;
     std::optional<core::rules::RuleFailure> Controllo_dati() override;
     QString Save() override;

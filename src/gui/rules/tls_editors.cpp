@@ -19,11 +19,9 @@ TFTLS_Server_Known_Cert::TFTLS_Server_Known_Cert(AppContext& ctx, QWidget* paren
                   5121},
                  {.width = 820, .height = 800}, parent, tls::kFile) {
     Add_Grids(rules_owner_, {{nullptr, &rules_.table}});
-    Init_Table();
-    Set_Lang();
 }
 
-void TFTLS_Server_Known_Cert::Init_Table() {
+void TFTLS_Server_Known_Cert::Build_Body() {
     View(0)->verticalHeader()->setDefaultSectionSize(tls::kRowHeight);
     // A wrong paste shows in the hint before it reaches a device; the hint never blocks OK.
     View(0)->Model()->Set_Cell_Hint(

@@ -11,9 +11,9 @@ class TFTLS_Server_Known_Cert final : public RuleMember<core::rules::tls::KnownC
 public:
     TFTLS_Server_Known_Cert(AppContext& ctx, QWidget* parent);
 
-private:
+protected:
     // The grid's rows and the Certificate cell's hint.
-    void Init_Table();
+    void Build_Body() override;
 };
 
 }  // namespace gui
