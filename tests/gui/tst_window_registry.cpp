@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "app/windows.h"
-#include "rules/rule_editor.h"
 #include "rules/rule_grid.h"
 #include "started_app.h"
 #include "support/temp_dir.h"
@@ -114,13 +113,16 @@ private slots:
         int torn_down = 0;
         for (auto name : s.windows.Created()) {
             QWidget* window = s.windows.Find(name);
-            // A rule editor's grids are built on its first show.
-            if (window == s.wizard() || (window->findChildren<gui::RuleGrid*>().isEmpty() &&
-                                         dynamic_cast<gui::RuleEditor*>(window) == nullptr)) {
+            if (window == s.wizard()) {
                 continue;
             }
+            // Shown first: windows build their grids on their first show.
             window->show();
             QCoreApplication::processEvents();
+            if (window->findChildren<gui::RuleGrid*>().isEmpty()) {
+                window->hide();
+                continue;
+            }
             delete window;
             QVERIFY(s.windows.Find(name) == nullptr);
             ++torn_down;

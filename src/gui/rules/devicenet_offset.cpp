@@ -45,7 +45,28 @@ TFDefOffset::TFDefOffset(AppContext& ctx, QWidget* parent)
     setObjectName(QStringLiteral("TFDefOffset"));
     Apply_Window_Style(this);
     resize(kWidth, 600);
+    Set_Lang();
+}
 
+void TFDefOffset::setVisible(bool visible) {
+    if (visible) {
+        Build();
+    }
+    QDialog::setVisible(visible);
+}
+
+// The controls are built on first show: the window is created at start-up with the others,
+// and few sessions open it.
+void TFDefOffset::Build() const {
+    if (ACG_DN_Slaves != nullptr) {
+        return;
+    }
+    auto* self = const_cast<TFDefOffset*>(this);
+    self->Build_Controls();
+    self->Set_Lang();
+}
+
+void TFDefOffset::Build_Controls() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 8);
     auto* title_host = new QWidget(this);
@@ -90,11 +111,13 @@ TFDefOffset::TFDefOffset(AppContext& ctx, QWidget* parent)
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ACG_DN_Slaves, &QTableWidget::cellClicked, this,
             [this](int row, int) { Update_Slave_DN(row); });
-    Set_Lang();
 }
 
 void TFDefOffset::Set_Lang() {
     setWindowTitle(ctx_.Text(3900));
+    if (ACG_DN_Slaves == nullptr) {
+        return;  // the build gives every control its text
+    }
     title_.L_SW_Desc->setText(ctx_.Text(3901));
     Btn_OK->setText(ctx_.Text(3902));
     Btn_Cancel->setText(ctx_.Text(3903));
@@ -155,6 +178,7 @@ void TFDefOffset::Save_Data_ByteIN_ByteOUT() {
 }
 
 RuleGrid* TFDefOffset::Byte_Grid(bool out) const {
+    Build();
     RuleGrid* grid = out ? ACG_ByteOUT : ACG_ByteIN;
     grid->Attach();
     return grid;

@@ -23,6 +23,7 @@ public:
     TFDefOffset(AppContext& ctx, QWidget* parent);
 
     void Set_Lang() override;
+    void setVisible(bool visible) override;
     void Btn_OKClick();
     // Keeps the shown bytes with the slave they belong to, then shows the bytes of `row`.
     void Update_Slave_DN(int row);
@@ -36,6 +37,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void Build() const;
+    void Build_Controls();
     void FormShow();
     void Select_First();
     void Save_Data_ByteIN_ByteOUT();
