@@ -1,14 +1,17 @@
 // Start-up time from process start to the wizard shown with every window created, beside a
 // bare Qt program that creates as many dialogs, each with one table of the size of the real
-// window's largest grid. Windows this build does not carry count on neither side.
+// window's largest grid. Windows this build does not carry count on neither side. The two
+// run in turn and the verdict is the median of the pair ratios, so that a machine whose speed
+// drifts during the run (a shared one) moves both sides of each pair alike.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,10 +21,12 @@ extern char** environ;
 namespace {
 
 constexpr double kTargetRatio = 1.3;
-constexpr const char* kStartup = "BM_ConfiguratorStartup";
-constexpr const char* kYardstick = "BM_BareQtStartup";
+constexpr int kPairs = 21;
+constexpr const char* kBenchmark = "BM_StartupBesideBareQt";
 
-void run(const std::vector<std::string>& argv) {
+// Runs the program to its end; its wall time in seconds.
+double run(const std::vector<std::string>& argv) {
+    const auto start = std::chrono::steady_clock::now();
     std::vector<char*> args;
     for (const auto& a : argv) {
         args.push_back(const_cast<char*>(a.c_str()));
@@ -36,6 +41,12 @@ void run(const std::vector<std::string>& argv) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         throw std::runtime_error(argv[0] + " failed");
     }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 struct Window {
@@ -61,15 +72,9 @@ std::vector<Window> windows_created() {
     return windows;
 }
 
-void BM_ConfiguratorStartup(benchmark::State& state) {
-    for (auto _ : state) {
-        run({STARTUP_PROBE});
-    }
-}
-
-void BM_BareQtStartup(benchmark::State& state) {
-    // Asked once: the benchmark library calls this function several times.
-    static const auto windows = windows_created();
+// The yardstick's command line: one argument per window, the size of its largest grid.
+std::vector<std::string> yardstick(benchmark::State& state) {
+    const auto windows = windows_created();
     std::vector<std::string> argv{BARE_QT_PROBE};
     int rows = 0;
     for (const auto& w : windows) {
@@ -78,42 +83,65 @@ void BM_BareQtStartup(benchmark::State& state) {
     }
     state.counters["windows"] = static_cast<double>(windows.size());
     state.counters["grid_rows"] = rows;
-    for (auto _ : state) {
-        run(argv);
-    }
+    return argv;
 }
 
-BENCHMARK(BM_ConfiguratorStartup)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BareQtStartup)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Each iteration starts the configurator and the yardstick once, in turns of order; the
+// iteration's time is the configurator's.
+void BM_StartupBesideBareQt(benchmark::State& state) {
+    const auto bare = yardstick(state);
+    std::vector<double> startup;
+    std::vector<double> bare_qt;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const bool startup_first = startup.size() % 2 == 0;
+        double b = startup_first ? 0 : run(bare);
+        const double a = run({STARTUP_PROBE});
+        if (startup_first) {
+            b = run(bare);
+        }
+        state.SetIterationTime(a);
+        startup.push_back(a);
+        bare_qt.push_back(b);
+        ratios.push_back(a / b);
+    }
+    state.counters["startup_ms"] = median(startup) * 1e3;
+    state.counters["bare_qt_ms"] = median(bare_qt) * 1e3;
+    state.counters["ratio"] = median(ratios);
+}
 
-// The console report, keeping each benchmark's mean real time for the comparison.
+BENCHMARK(BM_StartupBesideBareQt)
+    ->Iterations(kPairs)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The console report, keeping the paired figures for the verdict.
 class RatioReporter final : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& r : runs) {
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
-                ms_[r.run_name.function_name] =
-                    r.real_accumulated_time * 1e3 / static_cast<double>(r.iterations);
+            if (r.run_type == Run::RT_Iteration && r.run_name.function_name == kBenchmark) {
+                counters_ = r.counters;
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
     void Print_Ratio() const {
-        if (!ms_.contains(kStartup) || !ms_.contains(kYardstick)) {
+        if (!counters_.contains("ratio")) {
             return;
         }
-        const double ratio = ms_.at(kStartup) / ms_.at(kYardstick);
-        char line[160];
+        const double ratio = counters_.at("ratio");
+        char line[200];
         std::snprintf(line, sizeof line,
-                      "start-up %.1f ms, bare Qt yardstick %.1f ms, ratio %.2f (target at most "
-                      "%.1f: %s)",
-                      ms_.at(kStartup), ms_.at(kYardstick), ratio, kTargetRatio,
-                      ratio <= kTargetRatio ? "met" : "NOT met");
+                      "start-up %.1f ms, bare Qt yardstick %.1f ms (medians of %d runs each, "
+                      "in turn), median ratio %.2f (target at most %.1f: %s)",
+                      counters_.at("startup_ms").value, counters_.at("bare_qt_ms").value, kPairs,
+                      ratio, kTargetRatio, ratio <= kTargetRatio ? "met" : "NOT met");
         GetOutputStream() << line << std::endl;
     }
 
 private:
-    std::map<std::string, double> ms_;
+    benchmark::UserCounters counters_;
 };
 
 }  // namespace
