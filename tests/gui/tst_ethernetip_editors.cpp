@@ -19,6 +19,14 @@ namespace enip = core::rules::ethernetip;
 
 namespace {
 
+// A double click as the mouse makes it: press and release, then the second press.
+void double_click(QAbstractItemView* grid, const QModelIndex& index) {
+    const QPoint at = grid->visualRect(index).center();
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+}
+
 struct Fixture {
     Fixture() : app(test::Project_P_Folder(dir.path())) {
         master = app.window<gui::TFEtherNetIP_Master_Access>("TFEtherNetIP_Master_Access");
@@ -121,6 +129,40 @@ private slots:
         QCOMPARE(target->ListParamObject[0].Value, std::int64_t{258});
         QCOMPARE(target->ListParamObject[1].Value, std::int64_t{2});
         QCOMPARE(target->ListParamObject[1].EnumString.size(), std::size_t{3});
+    }
+
+    // A double click on the data segment opens its window and nothing else: no cell editor
+    // is left open behind it once the window has closed.
+    void doubleClickOnTheDataSegmentOpensOnlyItsWindow() {
+        Fixture f;
+        const fs::path eds = f.dir / "adapter.eds";
+        test::Write_File(eds, test::kScannerEds);
+        f.master->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.master));
+        f.import(eds, 0);
+        gui::RuleGrid* grid = f.master->Grid(0);
+        const QModelIndex segment = grid->model()->index(0, enip::kDataSegment);
+        grid->scrollTo(segment);
+        bool opened = false;
+        QTimer::singleShot(0, f.data_seg, [&f, &opened] {
+            opened = f.data_seg->isVisible();
+            f.data_seg->reject();
+        });
+        double_click(grid, segment);
+        // A cell editor is a child of the grid's viewport.
+        const auto editors = [grid] {
+            return grid->viewport()
+                ->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)
+                .size();
+        };
+        QVERIFY(opened);
+        QCOMPARE(editors(), 0);
+        QCOMPARE(f.cell(enip::kDataSegment, 1), std::string("0x34,0x12,0x01,0x00,0x00"));
+        // Another column still edits in place.
+        const QModelIndex address = grid->model()->index(0, enip::kIPAddress);
+        grid->scrollTo(address);
+        double_click(grid, address);
+        QCOMPARE(editors(), 1);
     }
 
     void importFromAPublicSampleIntoRowOne() {

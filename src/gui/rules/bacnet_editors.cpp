@@ -427,6 +427,7 @@ TFBACnetSlaveSetAccess::TFBACnetSlaveSetAccess(AppContext& ctx, QWidget* parent)
 
 void TFBACnetSlaveSetAccess::Build_Body() {
     for (int g = 0; g < 2; ++g) {
+        View(g)->Set_Dialog_Column(slave::kEngUnit);
         connect(View(g), &QTableView::doubleClicked, this, [this, g](const QModelIndex& index) {
             if (index.column() == slave::kEngUnit) {
                 Edit_Eng_Unit(g, index.row() + 1);

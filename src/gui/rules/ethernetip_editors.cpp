@@ -217,6 +217,7 @@ TFEtherNetIP_Master_Access::TFEtherNetIP_Master_Access(AppContext& ctx, QWidget*
 
 void TFEtherNetIP_Master_Access::Build_Body() {
     View(0)->setObjectName(QStringLiteral("ACG"));
+    View(0)->Set_Dialog_Column(enip::kDataSegment);
     Add_Button("Btn_Import_EDS", 4159, 4160, [this] { Btn_Import_EDSClick(); });
     connect(View(0), &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.column() == enip::kDataSegment) {

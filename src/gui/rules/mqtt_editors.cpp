@@ -96,6 +96,7 @@ TFMQTT_Set_Topic::TFMQTT_Set_Topic(AppContext& ctx, QWidget* parent)
 void TFMQTT_Set_Topic::Build_Body() {
     for (int g = 0; g < Grid_Count(); ++g) {
         const int template_col = g == 0 ? mqtt::kPubTemplate : mqtt::kSubTemplate;
+        View(g)->Set_Dialog_Column(template_col);
         connect(View(g), &QAbstractItemView::doubleClicked, this,
                 [this, g, template_col](const QModelIndex& index) {
                     if (index.column() == template_col) {

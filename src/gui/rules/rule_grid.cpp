@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <algorithm>
 
 namespace gui {
 
@@ -270,6 +271,14 @@ void RuleGrid::Refresh() {
 void RuleGrid::showEvent(QShowEvent* event) {
     Attach();
     QTableView::showEvent(event);
+}
+
+bool RuleGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    if (trigger == DoubleClicked && std::find(dialog_columns_.begin(), dialog_columns_.end(),
+                                              index.column()) != dialog_columns_.end()) {
+        return false;
+    }
+    return QTableView::edit(index, trigger, event);
 }
 
 void RuleGrid::keyPressEvent(QKeyEvent* event) {

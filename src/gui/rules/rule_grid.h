@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "common/app_context.h"
 #include "rules/rule_table.h"
@@ -69,6 +70,7 @@ public:
 class RuleGrid final : public QTableView {
 public:
     RuleGrid(AppContext& ctx, std::shared_ptr<core::rules::RuleTable> table, QWidget* parent);
+    using QTableView::edit;
 
     RuleTableModel* Model() const { return model_; }
     core::rules::RuleTable& Table() const { return model_->Table(); }
@@ -80,6 +82,10 @@ public:
     // Whether the grid answers a click in column 0, a header double click and the Enter key
     // as every editor's grid does; off, it leaves them to the view.
     void Set_Grid_Events(bool on) { grid_events_ = on; }
+    // A column whose double click opens a window of the member's own (connected to
+    // doubleClicked): the cell editor then stays closed, or it would open once that window
+    // had closed. Typing into the cell still edits it.
+    void Set_Dialog_Column(int column) { dialog_columns_.push_back(column); }
     // Gives the view its model, once: when the grid is first filled or shown, and before any
     // lookup that reads the view (see RuleEditor::Grid).
     void Attach();
@@ -87,11 +93,13 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
 private:
     AppContext& ctx_;
     RuleTableModel* model_;
     bool grid_events_ = true;
+    std::vector<int> dialog_columns_;
 };
 
 }  // namespace gui
