@@ -169,6 +169,25 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
+    // The white title panel runs across the whole window, also where the window's layout
+    // made it wider than the width it was designed with.
+    void titlePanelSpansTheWindow() {
+        const QStringList faults = over_every_window(
+            [](const char* language, std::string_view name, QWidget* window, QStringList& out) {
+                for (auto* panel : window->findChildren<QWidget*>(QStringLiteral("P_Title"))) {
+                    if (panel->window() == window && visible_in(panel, window) &&
+                        panel->parentWidget()->mapTo(window, panel->geometry().topRight()).x() <
+                            window->width() - 1) {
+                        out << where(language, name, panel) +
+                                   QStringLiteral(": %1 pixels wide in a window of %2")
+                                       .arg(panel->width())
+                                       .arg(window->width());
+                    }
+                }
+            });
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
     // Message boxes speak the chosen language, titles and standard buttons alike, and follow
     // a switch made while the program runs.
     void messageBoxesFollowTheLanguage() {

@@ -1,13 +1,44 @@
 #include "common/title_panel.h"
 
 #include <QColor>
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
+#include <algorithm>
 
 #include "app/profile.h"
 #include "common/window_style.h"
 
 namespace gui {
+
+namespace {
+
+// Keeps the panel across the whole window when the window ends up wider than the panel was
+// made (its layout asks for more room, or the user widens it).
+class PanelWidth final : public QObject {
+public:
+    PanelWidth(QFrame* panel, QLabel* desc, QWidget* window, int width)
+        : QObject(panel), panel_(panel), desc_(desc), width_(width) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize) {
+            const int width = std::max(width_, static_cast<QWidget*>(watched)->width());
+            panel_->resize(width, kTitlePanelHeight);
+            desc_->resize(width - 16, desc_->height());
+        }
+        return false;
+    }
+
+private:
+    QFrame* panel_;
+    QLabel* desc_;
+    int width_;
+};
+
+}  // namespace
 
 TitlePanel Add_Title_Panel(QWidget* window, int width) {
     auto* panel = new QFrame(window);
@@ -43,6 +74,7 @@ TitlePanel Add_Title_Panel(QWidget* window, int width) {
     bold.setBold(true);
     desc->setFont(bold);
     desc->setGeometry(8, 30, width - 16, 16);
+    new PanelWidth(panel, desc, window, width);
     return {code, desc};
 }
 
