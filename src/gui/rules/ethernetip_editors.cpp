@@ -42,14 +42,12 @@ enum ParamColumn { kParam, kName, kNumBytes, kDataType, kValue, kDefault, kMin, 
 EdsGridDialog::EdsGridDialog(AppContext& ctx, QWidget* parent, const char* name,
                              const char* grid_name, int first_text, int columns)
     : QDialog(parent), ctx_(ctx), first_text_(first_text), columns_(columns) {
-    Apply_Window_Style(this);
     auto* outer = Dialog_Frame(this, name, 900, 400, title_);
     grid_ = Named(new QTableWidget(this), grid_name);
     grid_->setColumnCount(columns);
     grid_->verticalHeader()->hide();
     outer->addWidget(grid_, 1);
     auto* row = new QHBoxLayout;
-    row->setContentsMargins(8, 0, 8, 0);
     ok_ = Named(new QPushButton(this), "Btn_OK");
     cancel_ = Named(new QPushButton(this), "Btn_Cancel");
     for (auto* b : {ok_, cancel_}) {

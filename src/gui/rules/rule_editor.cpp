@@ -23,6 +23,7 @@ constexpr const char* kButtonNames[6] = {"Btn_OK",     "Btn_Cancel",  "Btn_DelRo
 QVBoxLayout* Dialog_Frame(QDialog* dialog, const char* name, int width, int height,
                           TitlePanel& title) {
     dialog->setObjectName(QString::fromLatin1(name));
+    Apply_Window_Style(dialog);
     dialog->setModal(true);
     dialog->resize(width, height);
     auto* outer = new QVBoxLayout(dialog);
@@ -31,7 +32,11 @@ QVBoxLayout* Dialog_Frame(QDialog* dialog, const char* name, int width, int heig
     title_host->setFixedHeight(kTitlePanelHeight);
     title = Add_Title_Panel(title_host, 4000);
     outer->addWidget(title_host);
-    return outer;
+    // The title panel runs edge to edge; the body keeps clear of the window's sides.
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(8, 0, 8, 0);
+    outer->addLayout(body, 1);
+    return body;
 }
 
 RuleEditor::RuleEditor(AppContext& ctx, const char* object_name, RuleEditorTexts texts,
