@@ -209,7 +209,8 @@ RuleEditorTexts master_texts() {
 }  // namespace
 
 TFEtherNetIP_Master_Access::TFEtherNetIP_Master_Access(AppContext& ctx, QWidget* parent)
-    : RuleEditor(ctx, "TFEtherNetIP_Master_Access", master_texts(), {.width = 1200}, parent) {
+    : RuleMember(ctx, "TFEtherNetIP_Master_Access", master_texts(), {.width = 1200}, parent,
+                 enip::kFile) {
     Add_Grids(rules_owner_, {{nullptr, &rules_.table}});
 }
 
@@ -224,23 +225,8 @@ void TFEtherNetIP_Master_Access::Build_Body() {
     });
 }
 
-std::filesystem::path TFEtherNetIP_Master_Access::file() const {
-    return ctx_.shell.files.Path(enip::kFile);
-}
-
-void TFEtherNetIP_Master_Access::FormShow() {
-    rules_.Reset();
-    const auto report = enip::Load_Rules(rules_, file());
-    Refresh_Grids();
-    Report_Load(report, file());
-}
-
-std::optional<core::rules::RuleFailure> TFEtherNetIP_Master_Access::Controllo_dati() {
-    return enip::Controllo_dati(rules_, ctx_.shell.Text_Table);
-}
-
 QString TFEtherNetIP_Master_Access::Save() {
-    const QString failure = Save_Result(file(), enip::Save_Rules(rules_, file()));
+    const QString failure = RuleMember::Save();
     if (failure.isEmpty()) {
         rules_.ArrTargetConf = {};
     }

@@ -10,7 +10,7 @@
 #include "readers/eds_reader.h"
 #include "readers/eds_target_config.h"
 #include "rules/ethernetip.h"
-#include "rules/rule_editor.h"
+#include "rules/rule_member.h"
 
 class QPushButton;
 class QTableWidget;
@@ -81,7 +81,7 @@ private:
 };
 
 // EtherNet/IP scanner rules, EtherNetIP_Master_Rules.xml (step "EtherNet/IP Access").
-class TFEtherNetIP_Master_Access final : public RuleEditor {
+class TFEtherNetIP_Master_Access final : public RuleMember<core::rules::ethernetip::ScannerRules> {
 public:
     TFEtherNetIP_Master_Access(AppContext& ctx, QWidget* parent);
 
@@ -92,19 +92,11 @@ public:
 
 protected:
     void Build_Body() override;
-    void FormShow() override;
-    std::optional<core::rules::RuleFailure> Controllo_dati() override;
     QString Save() override;
     void Delete_Table_Row(int grid, int row) override;
     void Insert_Table_Row(int grid, int row) override;
 
 private:
-    std::filesystem::path file() const;
-
-    // On the heap: the grids share it (RuleEditor::Add_Grids).
-    std::shared_ptr<core::rules::ethernetip::ScannerRules> rules_owner_ =
-        std::make_shared<core::rules::ethernetip::ScannerRules>();
-    core::rules::ethernetip::ScannerRules& rules_ = *rules_owner_;
     std::unique_ptr<TFEtherNEtIP_EDS> own_eds_;
     std::unique_ptr<TFEtherNetIP_Data_Seg> own_data_seg_;
 };

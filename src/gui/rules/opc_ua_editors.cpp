@@ -7,14 +7,15 @@ namespace gui {
 namespace opc_ua = core::rules::opc_ua;
 
 TFOPC_UA_Server_Access::TFOPC_UA_Server_Access(AppContext& ctx, QWidget* parent)
-    : RuleEditor(ctx, "TFOPC_UA_Server_Access",
+    : RuleMember(ctx, "TFOPC_UA_Server_Access",
                  {5800,
                   5801,
                   {5802, 5803, 5804, 5805, 5806, 5807},
                   {5808, 5809, 5810, 5811, 5812, 5813},
                   {},
                   5828},
-                 {.width = 1100}, parent) {
+                 {.width = 1100}, parent, opc_ua::kServerFile,
+                 {&opc_ua::Load_Server, &opc_ua::Controllo_dati, &opc_ua::Save_Server}) {
     Add_Grids(rules_owner_, {{nullptr, &rules_.rules}});
 }
 
@@ -34,23 +35,6 @@ void TFOPC_UA_Server_Access::ASGComboChange(int row) {
     // Only Length and R/W change, so this does not come back here.
     emit model->dataChanged(model->index(row - 1, opc_ua::kSvLength),
                             model->index(row - 1, opc_ua::kSvReadWrite));
-}
-
-std::filesystem::path TFOPC_UA_Server_Access::file() const {
-    return ctx_.shell.files.Path(opc_ua::kServerFile);
-}
-
-void TFOPC_UA_Server_Access::FormShow() {
-    rules_.Reset();
-    Load_File(file(), {&rules_.rules});
-}
-
-std::optional<core::rules::RuleFailure> TFOPC_UA_Server_Access::Controllo_dati() {
-    return opc_ua::Controllo_dati(rules_, ctx_.shell.Text_Table);
-}
-
-QString TFOPC_UA_Server_Access::Save() {
-    return Save_Result(file(), opc_ua::Save_Server(rules_, file()));
 }
 
 }  // namespace gui

@@ -7,43 +7,28 @@ namespace gui {
 namespace snmp = core::rules::snmp;
 
 TFSNMPManagerAccess::TFSNMPManagerAccess(AppContext& ctx, QWidget* parent)
-    : RuleEditor(ctx, "TFSNMPManagerAccess",
+    : RuleMember(ctx, "TFSNMPManagerAccess",
                  {6100,
                   6101,
                   {6102, 6103, 6104, 6105, 6106, 6107},
                   {6108, 6109, 6110, 6111, 6112, 6113},
                   {},
                   6147},
-                 {.width = 1100}, parent) {
+                 {.width = 1100}, parent, snmp::kManagerFile,
+                 {&snmp::Load_Manager, &snmp::Manager_Check, &snmp::Save_Manager}) {
     Add_Grids(rules_owner_, {{nullptr, &rules_.rules}});
 }
 
-std::filesystem::path TFSNMPManagerAccess::file() const {
-    return ctx_.shell.files.Path(snmp::kManagerFile);
-}
-
-void TFSNMPManagerAccess::FormShow() {
-    rules_.Reset();
-    Load_File(file(), {&rules_.rules});
-}
-
-std::optional<core::rules::RuleFailure> TFSNMPManagerAccess::Controllo_dati() {
-    return snmp::Manager_Check(rules_, ctx_.shell.Text_Table);
-}
-
-QString TFSNMPManagerAccess::Save() {
-    return Save_Result(file(), snmp::Save_Manager(rules_, file()));
-}
-
 TFSNMP_Trap_Access::TFSNMP_Trap_Access(AppContext& ctx, QWidget* parent)
-    : RuleEditor(ctx, "TFSNMP_Trap_Access",
+    : RuleMember(ctx, "TFSNMP_Trap_Access",
                  {6200,
                   6201,
                   {6202, 6203, 6204, 6205, 6206, 6207},
                   {6208, 6209, 6210, 6211, 6212, 6213},
                   {6214, 6215},
                   6275},
-                 {.width = 1100}, parent) {
+                 {.width = 1100}, parent, snmp::kAgentFile,
+                 {&snmp::Load_Agent, &snmp::Agent_Check, &snmp::Save_Agent}) {
     Add_Grids(rules_owner_, {{"TS_SNMP_Read", &rules_.read}, {"TS_SNMP_Write", &rules_.write}});
 }
 
@@ -67,25 +52,6 @@ void TFSNMP_Trap_Access::ACG_SNMP_ReadCheckBoxClick(int grid) {
     // Only column 0 changes, so this does not come back here.
     emit model->dataChanged(model->index(0, snmp::kAgN),
                             model->index(model->rowCount() - 1, snmp::kAgN));
-}
-
-std::filesystem::path TFSNMP_Trap_Access::file() const {
-    return ctx_.shell.files.Path(snmp::kAgentFile);
-}
-
-void TFSNMP_Trap_Access::FormShow() {
-    rules_.Reset();
-    const auto report = snmp::Load_Agent(rules_, file());
-    Refresh_Grids();
-    Report_Load(report, file());
-}
-
-std::optional<core::rules::RuleFailure> TFSNMP_Trap_Access::Controllo_dati() {
-    return snmp::Agent_Check(rules_, ctx_.shell.Text_Table);
-}
-
-QString TFSNMP_Trap_Access::Save() {
-    return Save_Result(file(), snmp::Save_Agent(rules_, file()));
 }
 
 }  // namespace gui
