@@ -10,8 +10,8 @@
 #include "app/shell.h"
 #include "app/tfbrackwellefirmware.h"
 #include "app/windows.h"
+#include "common/built_on_show.h"
 #include "common/dialogs.h"
-#include "rules/rule_editor.h"
 #include "rules/rule_grid.h"
 
 namespace {
@@ -21,12 +21,10 @@ void print_grids(const gui::Windows& windows) {
         QWidget* window = windows.Find(name);
         int rows = 0;
         int cols = 0;
-        // A rule editor builds its controls on first show: the yardstick's table gets the
+        // A window that builds its controls on first show: the yardstick's table gets the
         // size of its grids all the same.
-        if (auto* editor = dynamic_cast<gui::RuleEditor*>(window)) {
-            for (int i = 0; i < editor->Grid_Count(); ++i) {
-                editor->Grid(i);
-            }
+        if (auto* lazy = dynamic_cast<gui::BuiltOnShow*>(window)) {
+            lazy->Build();
         }
         for (auto* grid : window->findChildren<QTableView*>()) {
             // A rule grid takes its model on first show: the yardstick's table gets its size

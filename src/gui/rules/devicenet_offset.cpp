@@ -38,7 +38,7 @@ QString text(const std::string& s) {
 }  // namespace
 
 TFDefOffset::TFDefOffset(AppContext& ctx, QWidget* parent)
-    : QDialog(parent),
+    : BuiltOnShow(parent),
       ctx_(ctx),
       byte_in_(std::make_shared<core::rules::RuleTable>(dn::Byte_IN_Schema())),
       byte_out_(std::make_shared<core::rules::RuleTable>(dn::Byte_OUT_Schema())) {
@@ -46,24 +46,6 @@ TFDefOffset::TFDefOffset(AppContext& ctx, QWidget* parent)
     Apply_Window_Style(this);
     resize(kWidth, 600);
     Set_Lang();
-}
-
-void TFDefOffset::setVisible(bool visible) {
-    if (visible) {
-        Build();
-    }
-    QDialog::setVisible(visible);
-}
-
-// The controls are built on first show: the window is created at start-up with the others,
-// and few sessions open it.
-void TFDefOffset::Build() const {
-    if (ACG_DN_Slaves != nullptr) {
-        return;
-    }
-    auto* self = const_cast<TFDefOffset*>(this);
-    self->Build_Controls();
-    self->Set_Lang();
 }
 
 void TFDefOffset::Build_Controls() {
@@ -115,7 +97,7 @@ void TFDefOffset::Build_Controls() {
 
 void TFDefOffset::Set_Lang() {
     setWindowTitle(ctx_.Text(3900));
-    if (ACG_DN_Slaves == nullptr) {
+    if (!Built()) {
         return;  // the build gives every control its text
     }
     title_.L_SW_Desc->setText(ctx_.Text(3901));

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QDialog>
 #include <memory>
 #include <vector>
 
 #include "common/app_context.h"
+#include "common/built_on_show.h"
 #include "common/title_panel.h"
 #include "rules/devicenet.h"
 
@@ -18,12 +18,11 @@ class RuleGrid;
 
 // Where every input and output byte of each DeviceNet slave sits in the converter's arrays.
 // The slaves come from DNETM_Net.xml; choosing one shows its bytes in the two byte grids.
-class TFDefOffset final : public QDialog, public LangWindow {
+class TFDefOffset final : public BuiltOnShow {
 public:
     TFDefOffset(AppContext& ctx, QWidget* parent);
 
     void Set_Lang() override;
-    void setVisible(bool visible) override;
     void Btn_OKClick();
     // Keeps the shown bytes with the slave they belong to, then shows the bytes of `row`.
     void Update_Slave_DN(int row);
@@ -37,8 +36,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void Build() const;
-    void Build_Controls();
+    void Build_Controls() override;
     void FormShow();
     void Select_First();
     void Save_Data_ByteIN_ByteOUT();

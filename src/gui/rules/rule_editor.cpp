@@ -41,7 +41,7 @@ QVBoxLayout* Dialog_Frame(QDialog* dialog, const char* name, int width, int heig
 
 RuleEditor::RuleEditor(AppContext& ctx, const char* object_name, RuleEditorTexts texts,
                        RuleEditorLayout layout, QWidget* parent)
-    : QDialog(parent), ctx_(ctx), texts_(std::move(texts)), layout_(layout) {
+    : BuiltOnShow(parent), ctx_(ctx), texts_(std::move(texts)), layout_(layout) {
     setObjectName(QString::fromLatin1(object_name));
     Apply_Window_Style(this);
     resize(layout.width, layout.height);
@@ -55,14 +55,7 @@ void RuleEditor::Add_Grids(const std::shared_ptr<void>& rules, std::vector<RuleE
     }
 }
 
-void RuleEditor::Build() const {
-    if (!built_) {
-        const_cast<RuleEditor*>(this)->Build_Frame();
-    }
-}
-
-void RuleEditor::Build_Frame() {
-    built_ = true;
+void RuleEditor::Build_Controls() {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 8);
     auto* title_host = new QWidget(this);
@@ -118,14 +111,6 @@ void RuleEditor::Build_Frame() {
         views_.push_back(view);
     }
     Build_Body();
-    Set_Lang();
-}
-
-void RuleEditor::setVisible(bool visible) {
-    if (visible) {
-        Build();
-    }
-    QDialog::setVisible(visible);
 }
 
 RuleGrid* RuleEditor::View(int i) const {
@@ -179,7 +164,7 @@ QString RuleEditor::Text(Caption caption) const {
 
 void RuleEditor::Set_Lang() {
     setWindowTitle(ctx_.Text(texts_.caption));
-    if (!built_) {
+    if (!Built()) {
         return;  // the build gives every control its text
     }
     title_.L_SW_Desc->setText(ctx_.Text(texts_.description));

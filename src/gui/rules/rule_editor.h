@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/app_context.h"
+#include "common/built_on_show.h"
 #include "common/title_panel.h"
 #include "rules/rule_check.h"
 #include "rules/rule_file.h"
@@ -68,11 +69,9 @@ struct RuleEditorGrid {
 
 // The window every rule editor shares: title panel, one tab and grid per rule list, the
 // OK/Cancel and row buttons with the shared row operations. A member declares its texts,
-// its grids and its file, and implements loading, checking and saving over core.
-//
-// Every window of the family is created at start-up, but a session opens few of them: the
-// controls are built the first time the window is shown or a control is asked for.
-class RuleEditor : public QDialog, public LangWindow {
+// its grids and its file, and implements loading, checking and saving over core. The
+// controls are built on first show.
+class RuleEditor : public BuiltOnShow {
 public:
     RuleEditor(AppContext& ctx, const char* object_name, RuleEditorTexts texts,
                RuleEditorLayout layout, QWidget* parent);
@@ -86,16 +85,12 @@ public:
     void Btn_PasteRowClick();
     void Btn_OKClick();
 
-    void setVisible(bool visible) override;
-
     // The grid with its model attached.
     RuleGrid* Grid(int i) const;
     int Grid_Count() const { return static_cast<int>(grids_.size()); }
     QTabWidget* Pages() const;
     QPushButton* Button(RuleButton b) const;
     bool Row_Copied(int grid) const { return copied_[static_cast<std::size_t>(grid)]; }
-    // Whether the controls exist yet.
-    bool Built() const { return built_; }
 
 protected:
     // A grid as it stands, for wiring it up in Build_Body: its model is attached on first
@@ -143,12 +138,9 @@ protected:
 
     AppContext& ctx_;
 
-    // Builds the controls once; callable from the const accessors, as to a caller they have
-    // always been there.
-    void Build() const;
-
 private:
-    void Build_Frame();
+    // The frame, the declared grids, then the member's Build_Body.
+    void Build_Controls() final;
     // Asks before rows typed below a grid's rule list are let go; false: back to the grid.
     bool Confirm_Rows_Below_Lists();
 
@@ -160,7 +152,6 @@ private:
 
     RuleEditorTexts texts_;
     RuleEditorLayout layout_;
-    bool built_ = false;
     struct DeclaredGrid {
         const char* tab_name;
         std::shared_ptr<core::rules::RuleTable> table;
