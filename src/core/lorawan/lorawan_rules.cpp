@@ -17,13 +17,7 @@ namespace {
 
 ColumnSchema column(int header, int hint, CellKind kind, std::string_view attribute,
                     std::string_view missing, int width, bool hidden = false) {
-    ColumnSchema c;
-    c.header = header;
-    c.hint = hint;
-    c.kind = kind;
-    c.attribute = attribute;
-    c.missing = missing;
-    c.width = width;
+    ColumnSchema c = rules::Make_Column(header, hint, kind, attribute, missing, width);
     c.hidden = hidden;
     return c;
 }
