@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "check.h"
+#include "lang/text_table.h"
 #include "rules/ethernetip.h"
-#include "texts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     namespace enip = core::rules::ethernetip;
@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     enip::ScannerRules set;
     set.Reset();
     enip::Load_Rules_Text(set, text);
-    (void)enip::Controllo_dati(set, fuzz::Texts());
+    (void)enip::Controllo_dati(set, core::lang::Builtin_Table());
     for (int r = 1; r <= enip::kAdapters; ++r) {
         if (const auto* target = set.Target(r)) {
             fuzz::Check(core::readers::GetConfigStrData(*target).size() <=

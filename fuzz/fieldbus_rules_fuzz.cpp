@@ -12,7 +12,6 @@
 
 #include "lang/text_table.h"
 #include "rules/file_checks.h"
-#include "texts.h"
 
 namespace {
 
@@ -34,7 +33,7 @@ void write(const std::filesystem::path& file, const std::uint8_t* data, std::siz
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const auto& texts = fuzz::Texts();
+    const auto& texts = core::lang::Builtin_Table();
     if (size == 0) {
         return 0;
     }

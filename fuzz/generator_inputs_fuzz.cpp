@@ -18,7 +18,6 @@
 #include "generators/gsdml.h"
 #include "generators/mib.h"
 #include "lang/text_table.h"
-#include "texts.h"
 
 namespace {
 
@@ -66,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     check_lines(gen::Gsdml_Lines(gen::Read_Gsdml_Inputs(dir / "ParGen.xml")));
 
-    const auto& texts = fuzz::Texts();
+    const auto& texts = core::lang::Builtin_Table();
 
     const auto eds = gen::Read_Eds_Inputs(dir, texts);
     if (eds.error.empty()) {

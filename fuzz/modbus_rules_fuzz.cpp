@@ -9,7 +9,6 @@
 #include "fresh.h"
 #include "lang/text_table.h"
 #include "rules/modbus.h"
-#include "texts.h"
 
 namespace {
 
@@ -29,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool tcp = variant == mb::Variant::Tcp;
         auto& set = tcp ? fuzz::Fresh<0>(built(variant)) : fuzz::Fresh<2>(built(variant));
         core::rules::Load_Rule_Text(text, {&set.read, &set.write});
-        (void)mb::Controllo_dati(set, fuzz::Texts());
+        (void)mb::Controllo_dati(set, core::lang::Builtin_Table());
         const std::string saved = mb::Rules_Document(set);
         auto& back = tcp ? fuzz::Fresh<1>(built(variant)) : fuzz::Fresh<3>(built(variant));
         core::rules::Load_Rule_Text(saved, {&back.read, &back.write});

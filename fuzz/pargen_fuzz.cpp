@@ -11,7 +11,6 @@
 #include "check.h"
 #include "lang/text_table.h"
 #include "params/pargen.h"
-#include "texts.h"
 
 namespace {
 
@@ -33,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     fuzz::Check(values["LoRa_Payload_Size"] == std::to_string(values.Max_Payload()));
 
-    if (const auto failure = Controllo_Dati(values, fuzz::Texts())) {
+    if (const auto failure = Controllo_Dati(values, core::lang::Builtin_Table())) {
         fuzz::Check(!failure->message.empty() && !failure->element.empty());
         (void)values[failure->element];
     }

@@ -7,13 +7,13 @@
 #include <string_view>
 
 #include "fresh.h"
+#include "lang/text_table.h"
 #include "rules/iec61850_variables.h"
 #include "rules/knx.h"
 #include "rules/mqtt.h"
 #include "rules/rule_file.h"
 #include "rules/s7.h"
 #include "rules/tls.h"
-#include "texts.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::string_view body(reinterpret_cast<const char*>(data) + 1, size - 1);
-    const auto& tx = fuzz::Texts();
+    const auto& tx = core::lang::Builtin_Table();
     switch (data[0] % 5) {
         case 0: {
             auto& set = fresh<rules::knx::KNXRules>();

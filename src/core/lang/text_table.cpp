@@ -115,6 +115,15 @@ void Load_Lang_File(TextTable& table, const fs::path& file) {
     Load_Lang_Text(table, bytes);
 }
 
+const TextTable& Builtin_Table() {
+    static const TextTable table = [] {
+        TextTable t;
+        t.Fill_Builtin();
+        return t;
+    }();
+    return table;
+}
+
 void Build_Text_Table(TextTable& table, const fs::path& language_folder, std::string& language) {
     table.Fill_Builtin();
     std::error_code ec;

@@ -31,6 +31,10 @@ private:
     std::vector<std::string> texts_;
 };
 
+// The built-in table, filled on first use and shared: for checks and loaders that word their
+// messages in English without a language of their own (the fuzz targets, the tests).
+const TextTable& Builtin_Table();
+
 // Applies the lines of one language file (its raw bytes) to the table.
 void Load_Lang_Text(TextTable& table, std::string_view file_bytes);
 

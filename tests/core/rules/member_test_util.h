@@ -11,12 +11,7 @@
 namespace test {
 
 inline const core::lang::TextTable& Texts() {
-    static const core::lang::TextTable table = [] {
-        core::lang::TextTable t;
-        t.Fill_Builtin();
-        return t;
-    }();
-    return table;
+    return core::lang::Builtin_Table();
 }
 
 // Writes the cells of one grid row from column 1 on.
