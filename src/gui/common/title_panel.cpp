@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "app/profile.h"
@@ -76,6 +77,16 @@ TitlePanel Add_Title_Panel(QWidget* window, int width) {
     desc->setGeometry(8, 30, width - 16, 16);
     new PanelWidth(panel, desc, window, width);
     return {code, desc};
+}
+
+QVBoxLayout* Add_Title_Layout(QWidget* window, int width, TitlePanel& title) {
+    auto* outer = new QVBoxLayout(window);
+    outer->setContentsMargins(0, 0, 0, 8);
+    auto* title_host = new QWidget(window);
+    title_host->setFixedHeight(kTitlePanelHeight);
+    title = Add_Title_Panel(title_host, width);
+    outer->addWidget(title_host);
+    return outer;
 }
 
 }  // namespace gui

@@ -1,6 +1,7 @@
 #pragma once
 
 class QLabel;
+class QVBoxLayout;
 class QWidget;
 
 namespace gui {
@@ -14,5 +15,9 @@ struct TitlePanel {
 inline constexpr int kTitlePanelHeight = 50;
 
 TitlePanel Add_Title_Panel(QWidget* window, int width);
+
+// The window's main layout with the title panel on top, edge to edge (`width` as for
+// Add_Title_Panel), 8 pixels kept free at the bottom.
+QVBoxLayout* Add_Title_Layout(QWidget* window, int width, TitlePanel& title);
 
 }  // namespace gui

@@ -49,12 +49,7 @@ TFDefOffset::TFDefOffset(AppContext& ctx, QWidget* parent)
 }
 
 void TFDefOffset::Build_Controls() {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 8);
-    auto* title_host = new QWidget(this);
-    title_host->setFixedHeight(kTitlePanelHeight);
-    title_ = Add_Title_Panel(title_host, kWidth);
-    layout->addWidget(title_host);
+    auto* layout = Add_Title_Layout(this, kWidth, title_);
 
     auto* body = new QHBoxLayout;
     body->setContentsMargins(8, 0, 8, 0);

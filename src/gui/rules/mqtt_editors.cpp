@@ -19,12 +19,7 @@ TFTopicTemplate::TFTopicTemplate(AppContext& ctx, QWidget* parent) : QDialog(par
     setObjectName(QStringLiteral("TFTopicTemplate"));
     Apply_Window_Style(this);
     resize(720, 420);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 8);
-    auto* title_host = new QWidget(this);
-    title_host->setFixedHeight(kTitlePanelHeight);
-    title_ = Add_Title_Panel(title_host, 720);
-    outer->addWidget(title_host);
+    auto* outer = Add_Title_Layout(this, 720, title_);
 
     auto* body = new QHBoxLayout;
     body->setContentsMargins(8, 0, 8, 0);

@@ -273,12 +273,7 @@ TFOPC_UA_Scan_Server::TFOPC_UA_Scan_Server(AppContext& ctx, QWidget* parent)
     setObjectName(QStringLiteral("TFOPC_UA_Scan_Server"));
     Apply_Window_Style(this);
     resize(1000, 560);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 8);
-    auto* title_host = new QWidget(this);
-    title_host->setFixedHeight(kTitlePanelHeight);
-    title_ = Add_Title_Panel(title_host, 4000);
-    outer->addWidget(title_host);
+    auto* outer = Add_Title_Layout(this, 4000, title_);
 
     LWaiting = new QLabel(this);
     LWaiting->setObjectName(QStringLiteral("LWaiting"));

@@ -26,12 +26,7 @@ QVBoxLayout* Dialog_Frame(QDialog* dialog, const char* name, int width, int heig
     Apply_Window_Style(dialog);
     dialog->setModal(true);
     dialog->resize(width, height);
-    auto* outer = new QVBoxLayout(dialog);
-    outer->setContentsMargins(0, 0, 0, 8);
-    auto* title_host = new QWidget(dialog);
-    title_host->setFixedHeight(kTitlePanelHeight);
-    title = Add_Title_Panel(title_host, 4000);
-    outer->addWidget(title_host);
+    auto* outer = Add_Title_Layout(dialog, 4000, title);
     // The title panel runs edge to edge; the body keeps clear of the window's sides.
     auto* body = new QVBoxLayout;
     body->setContentsMargins(8, 0, 8, 0);
@@ -56,12 +51,7 @@ void RuleEditor::Add_Grids(const std::shared_ptr<void>& rules, std::vector<RuleE
 }
 
 void RuleEditor::Build_Controls() {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 8);
-    auto* title_host = new QWidget(this);
-    title_host->setFixedHeight(kTitlePanelHeight);
-    title_ = Add_Title_Panel(title_host, 4000);
-    outer->addWidget(title_host);
+    auto* outer = Add_Title_Layout(this, 4000, title_);
 
     body_ = new QVBoxLayout;
     body_->setContentsMargins(0, 0, 0, 0);
