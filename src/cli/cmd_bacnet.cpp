@@ -132,7 +132,16 @@ int Import_Ede(std::span<const std::string_view> args, Io io) {
     bacnet::BACnetAccessRules set;
     set.Reset(variant);
     const fs::path file = o.project / bacnet::kMasterFile;
-    bacnet::Load_Rules(set, file);
+    // The rules are written back whole: a file that was not read whole stays as it is.
+    const auto loaded = bacnet::Load_Rules(set, file);
+    if (loaded.file.Is_Damaged()) {
+        io.err << core::Damaged_File_Message(texts, file, loaded.file) << '\n';
+        return kExitFailed;
+    }
+    if (loaded.file.state == core::FileState::Partial) {
+        io.err << core::Read_In_Part_Message(texts, file, loaded.file) << '\n';
+        return kExitFailed;
+    }
     const auto result = bacnet::Import_EDE(set, ede.vars, o.device);
     if (result.overflow) {
         io.err << texts[kTextNoRows] << '\n';

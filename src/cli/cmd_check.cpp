@@ -10,6 +10,7 @@
 
 #include "app/project.h"
 #include "cli/cli_text_table.h"
+#include "common/project_file.h"
 #include "lang/text_table.h"
 #include "lorawan/lorawan_rules.h"
 #include "mbus/meter_bus.h"
@@ -57,9 +58,6 @@ std::optional<FileFailure> check_mbus(const fs::path& project_dir,
                                       const core::lang::TextTable& texts) {
     const auto file = project_dir / core::mbus::kNetworkFileName;
     const auto loaded = core::mbus::Load_Network(file);
-    if (loaded.unreadable) {
-        return FileFailure{core::mbus::Unreadable_File_Message(texts, file), loaded.error};
-    }
     if (!loaded.error.empty()) {
         return FileFailure{loaded.error, ""};
     }
@@ -103,8 +101,25 @@ int Check(std::span<const std::string_view> args, Io io) {
         return kExitFailed;
     }
     bool failed = false;
+    // A file that cannot be read fails whether or not it has a check: the windows would show
+    // nothing of it, and the compiler and generators refuse it.
+    std::vector<std::string_view> damaged;
+    for (const auto file : core::app::kProjectFiles) {
+        const auto read = core::Probe_Project_File(project_dir / file);
+        if (read.Is_Damaged()) {
+            failed = true;
+            damaged.push_back(file);
+            // One line per file: the reader's own words go where a check names its list.
+            auto message = core::Damaged_File_Message(texts, project_dir / file, read);
+            if (const auto at = message.find('\n'); at != std::string::npos) {
+                message = message.substr(0, at) + " [" + message.substr(at + 1) + "]";
+            }
+            io.out << file << ": " << message << '\n';
+        }
+    }
     for (const auto& check : file_checks()) {
-        if (!fs::exists(project_dir / check.file, ec)) {
+        if (!fs::exists(project_dir / check.file, ec) ||
+            std::find(damaged.begin(), damaged.end(), check.file) != damaged.end()) {
             continue;
         }
         if (const auto failure = check.run(project_dir, texts)) {

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "cli/cli_text_table.h"
+#include "common/project_file.h"
 #include "device/device_image.h"
 #include "lorawan/lorawan_rules.h"
 #include "params/pargen.h"
@@ -32,6 +33,10 @@ int Compile(std::span<const std::string_view> args, Io io) {
     }
     const auto pargen = project / core::params::kParGenFile;
     const auto rules = project / core::lorawan::kRulesFile;
+    if (const auto damaged = core::First_Damaged({pargen, rules})) {
+        io.err << core::Damaged_File_Message(texts, damaged->file, damaged->report) << '\n';
+        return kExitFailed;
+    }
     if (!core::lorawan::Check_Config_LoraWAN(pargen, rules)) {
         io.err << texts[kTextPayload] << '\n';
         return kExitFailed;

@@ -109,8 +109,8 @@ TEST_F(CliGenerators, EdsAndMibUseOutputAsGiven) {
 TEST_F(CliGenerators, EdeAppendsCsvUnlessOutputEndsSo) {
     SetUpProject();
     test::Write_File(project() / "BACnet_Slave_SetAccess.xml",
-                     "<BACnet_Slave_SetAccess><BACnet_in_Read><row Data_Type=\"ANALOG INPUT\" "
-                     "Eng_Unit=\"62\" Mnemonic=\"T1\"/></BACnet_in_Read></BACnet_Slave_SetAccess>");
+                     "<BACnet_to_Modbus><BACnet_in_Read><row Data_Type=\"ANALOG INPUT\" "
+                     "Eng_Unit=\"62\" Mnemonic=\"T1\"/></BACnet_in_Read></BACnet_to_Modbus>");
     auto r = test::Run_Cli("ede " + quoted(project()) + " " + quoted(dir / "plant"));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, (dir / "plant.csv").string() + "\n");

@@ -8,7 +8,8 @@
 
 namespace test {
 
-// Dialogs for tests: records every message and answers from a script (default: OK/Yes).
+// Dialogs for tests: records every message and answers from a script (default: OK/Yes, or
+// No where No is the question's default).
 class ScriptedDialogs final : public gui::Dialogs {
 public:
     struct Shown {
@@ -31,7 +32,14 @@ public:
         if (!answers.isEmpty()) {
             return answers.takeFirst();
         }
-        return buttons == gui::MsgButtons::Ok ? gui::MsgAnswer::Ok : gui::MsgAnswer::Yes;
+        switch (buttons) {
+            case gui::MsgButtons::Ok:
+                return gui::MsgAnswer::Ok;
+            case gui::MsgButtons::YesNoDefaultNo:
+                return gui::MsgAnswer::No;
+            default:
+                return gui::MsgAnswer::Yes;
+        }
     }
     QString Save_File_Name(QWidget*, const QString& folder, const QString& filter) override {
         return next_file(folder, filter);

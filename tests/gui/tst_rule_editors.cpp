@@ -157,7 +157,9 @@ private slots:
     void restoringAMinimisedWindowKeepsTheEdits() {
         ModbusFixture f;
         test::Write_File(f.file(mb::kTcpFile),
-                         "<R><Modbus_Read><row IP_Address=\"10.0.0.1\"/></Modbus_Read></R>");
+                         "<PROFINET_Master_to_Modbus_TCP_Master><Modbus_Read><row "
+                         "IP_Address=\"10.0.0.1\"/></Modbus_Read>"
+                         "</PROFINET_Master_to_Modbus_TCP_Master>");
         f.tcp->show();
         auto* grid = f.tcp->Grid(0);
         QCOMPARE(f.cell(grid, mb::kRdIP, 1), QStringLiteral("10.0.0.1"));

@@ -20,6 +20,7 @@ gui::MsgAnswer UnattendedDialogs::Message(QWidget*, gui::MsgKind, const QString&
     std::cerr << "message: " << text.toStdString() << '\n';
     switch (buttons) {
         case gui::MsgButtons::YesNo:
+        case gui::MsgButtons::YesNoDefaultNo:
             return gui::MsgAnswer::No;
         case gui::MsgButtons::YesNoCancel:
             return gui::MsgAnswer::Cancel;

@@ -10,6 +10,7 @@
 
 #include "common/atomic_file.h"
 #include "common/number.h"
+#include "common/project_file.h"
 #include "common/xml.h"
 #include "lorawan/lorawan_rules.h"
 
@@ -270,10 +271,9 @@ DeviceImage Compile_Device_Image(const std::filesystem::path& pargen_file,
                                  const std::filesystem::path& rules_file) {
     DeviceImage image;
     record_defaults(image);
-    std::error_code ec;
-    if (std::filesystem::exists(pargen_file, ec)) {
-        pugi::xml_document doc;
-        xml::Load(doc, pargen_file);
+    // Callers refuse damaged files first (First_Damaged); here a file that is not read whole
+    // gives its defaults like a missing one.
+    if (pugi::xml_document doc; Read_Project_File(pargen_file, doc).state == FileState::Read) {
         compile_parameters(image, Keys(xml::Root(doc)));
     }
     Bytes b1(image.bank1);
@@ -282,9 +282,7 @@ DeviceImage Compile_Device_Image(const std::filesystem::path& pargen_file,
 
     put_u32(b2, 0x48, kUplinkTableAddress);
     put_u32(b2, 0x4C, kDownlinkTableAddress);
-    if (std::filesystem::exists(rules_file, ec)) {
-        pugi::xml_document doc;
-        xml::Load(doc, rules_file);
+    if (pugi::xml_document doc; Read_Project_File(rules_file, doc).state == FileState::Read) {
         const auto root = xml::Root(doc);
         const bool variable = b2[0x43] == 1;
         put_u16(b2, 0x50,

@@ -160,6 +160,9 @@ GenResult Generate_Ede(const fs::path& project_dir, const lang::TextTable& texts
     if (auto refusal = Check_Project(project_dir, texts)) {
         return *refusal;
     }
+    if (auto refusal = Check_Inputs(project_dir, texts, {params::kParGenFile, kBACnetSlaveFile})) {
+        return *refusal;
+    }
     const std::string chosen = ask.choose_file();
     if (chosen.empty()) {
         return {};

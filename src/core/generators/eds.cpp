@@ -564,6 +564,9 @@ GenResult Generate_Eds(const fs::path& project_dir, const lang::TextTable& texts
     if (auto refusal = Check_Project(project_dir, texts)) {
         return *refusal;
     }
+    if (auto refusal = Check_Inputs(project_dir, texts, {kPdoFile, kSdoServerFile})) {
+        return *refusal;
+    }
     const auto read = Read_Eds_Inputs(project_dir, texts);
     if (!read.error.empty()) {
         return Refused(read.error);

@@ -384,6 +384,9 @@ GsdResult Generate_Gsd(const fs::path& project_dir, const lang::TextTable& texts
     if (auto refusal = Check_Project(project_dir, texts)) {
         return *refusal;
     }
+    if (auto refusal = Check_Inputs(project_dir, texts, {params::kParGenFile})) {
+        return *refusal;
+    }
     std::error_code ec;
     const auto pargen = project_dir / params::kParGenFile;
     if (!fs::exists(pargen, ec)) {

@@ -333,6 +333,9 @@ GenResult Generate_Gsdml(const fs::path& project_dir, std::string_view composed_
     if (auto refusal = Check_Project(project_dir, texts)) {
         return *refusal;
     }
+    if (auto refusal = Check_Inputs(project_dir, texts, {params::kParGenFile})) {
+        return *refusal;
+    }
     const std::string chosen = ask.choose_file();
     if (chosen.empty()) {
         return {};

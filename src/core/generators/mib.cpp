@@ -155,6 +155,9 @@ GenResult Generate_Mib(const fs::path& project_dir, const lang::TextTable& texts
     if (auto refusal = Check_Project(project_dir, texts)) {
         return *refusal;
     }
+    if (auto refusal = Check_Inputs(project_dir, texts, {kSnmpTrapFile})) {
+        return *refusal;
+    }
     const std::string chosen = ask.choose_file();
     if (chosen.empty()) {
         return {};

@@ -9,6 +9,7 @@
 
 #include "common/atomic_file.h"
 #include "common/number.h"
+#include "common/project_file.h"
 #include "common/xml.h"
 
 namespace core::generators {
@@ -107,16 +108,25 @@ std::optional<GenResult> Check_Project(const fs::path& project_dir, const lang::
 
 bool Load_Input(pugi::xml_document& doc, const fs::path& project_dir, std::string_view name,
                 const lang::TextTable& texts, std::string& error) {
-    std::error_code ec;
     const auto file = project_dir / name;
-    if (!fs::exists(file, ec)) {
-        return false;
+    const auto read = Read_Project_File(file, doc);
+    if (read.Is_Damaged()) {
+        error = Damaged_File_Message(texts, file, read);
     }
-    if (!xml::Load(doc, file)) {
-        error = Refusal_Text(texts, kTextInputNotXml, {std::string(name)});
-        return false;
+    return read.state == FileState::Read;
+}
+
+std::optional<GenResult> Check_Inputs(const fs::path& project_dir, const lang::TextTable& texts,
+                                      std::initializer_list<std::string_view> names) {
+    for (const auto name : names) {
+        const auto file = project_dir / name;
+        if (const auto read = Probe_Project_File(file); read.Is_Damaged()) {
+            auto r = Refused(Damaged_File_Message(texts, file, read));
+            r.file = file;
+            return r;
+        }
     }
-    return true;
+    return std::nullopt;
 }
 
 GenResult Save_Output(const fs::path& file, std::string_view text,

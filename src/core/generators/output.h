@@ -69,7 +69,6 @@ GenResult Refused(const lang::TextTable& texts, int text);
 GenResult Refused(std::string message);
 
 // Text numbers of the refusals of project files that cannot be described.
-inline constexpr int kTextInputNotXml = 4809;
 inline constexpr int kTextListMissing = 4810;
 inline constexpr int kTextTooManyPdos = 4811;
 inline constexpr int kTextPdoDimension = 4812;
@@ -86,10 +85,16 @@ std::optional<GenResult> Check_Project(const std::filesystem::path& project_dir,
                                        const lang::TextTable& texts);
 
 // Loads the project file `name` of `project_dir` into `doc`: false when the file is missing, or
-// when it cannot be read as XML, which sets `error` (a generator refuses such a file rather than
-// describe it as empty).
+// when it is damaged, which sets `error` (a generator refuses such a file rather than describe
+// it as empty).
 bool Load_Input(pugi::xml_document& doc, const std::filesystem::path& project_dir,
                 std::string_view name, const lang::TextTable& texts, std::string& error);
+
+// Refuses, naming the file and why, when one of the project files `names` that a generator
+// reads is damaged: it never builds from defaults in its place.
+std::optional<GenResult> Check_Inputs(const std::filesystem::path& project_dir,
+                                      const lang::TextTable& texts,
+                                      std::initializer_list<std::string_view> names);
 
 // Replaces `file` with `text` atomically; when the file exists and `overwrite` is given, it is
 // asked first and a No keeps the file.

@@ -81,12 +81,10 @@ const rules::RuleFileSchema& Rules_File_Schema() {
 
 LoRaParams Read_LoRa_Params(const std::filesystem::path& pargen_file) {
     LoRaParams p;
-    std::error_code ec;
-    if (!std::filesystem::exists(pargen_file, ec)) {
+    pugi::xml_document doc;
+    if (Read_Project_File(pargen_file, doc).state != FileState::Read) {
         return p;
     }
-    pugi::xml_document doc;
-    xml::Load(doc, pargen_file);
     const auto root = xml::Root(doc);
     p.MaxPayloadSize =
         std::max(0, Str_To_Int_Def(xml::Child_Text(root, {"LoRa_Payload_Size"}, "")));
@@ -165,12 +163,14 @@ bool Rule_Enabled(const pugi::xml_node& row) {
 bool Check_Config_LoraWAN(const std::filesystem::path& pargen_file,
                           const std::filesystem::path& rules_file) {
     const int payload = Read_LoRa_Params(pargen_file).MaxPayloadSize;
-    std::error_code ec;
-    if (!std::filesystem::exists(rules_file, ec)) {
+    pugi::xml_document doc;
+    const auto read = Read_Project_File(rules_file, doc);
+    if (read.state == FileState::Missing) {
         return true;
     }
-    pugi::xml_document doc;
-    xml::Load(doc, rules_file);
+    if (read.Is_Damaged()) {
+        return false;  // nothing is known of the payloads of a file that cannot be read
+    }
     for (const auto row : xml::Root(doc).child("LoRaWAN_Uplink").children()) {
         if (row.type() != pugi::node_element || !Rule_Enabled(row)) {
             continue;

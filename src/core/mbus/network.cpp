@@ -216,24 +216,14 @@ std::int64_t Typed_Number(std::string_view text) {
     return parse_number(text).value_or(-1);
 }
 
-LoadNetworkResult Load_Network(const std::filesystem::path& file) {
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) {
-        return {};
-    }
-    const auto bytes = xml::Read_File(file);
-    if (!bytes) {
-        return {{}, "cannot read " + file.string(), true};
-    }
-    return Load_Network_Text(*bytes);
-}
+namespace {
 
-LoadNetworkResult Load_Network_Text(std::string_view bytes) {
+LoadNetworkResult network_of(const pugi::xml_document& doc, FileReport read) {
     LoadNetworkResult result;
-    pugi::xml_document doc;
-    if (const auto parsed = doc.load_buffer(bytes.data(), bytes.size()); !parsed) {
+    result.file = std::move(read);
+    if (result.file.Is_Damaged()) {
         result.unreadable = true;
-        result.error = parsed.description();
+        result.error = result.file.detail;
         return result;
     }
     // Element names are not checked: every child of the root is a node, every child of a node
@@ -258,9 +248,23 @@ LoadNetworkResult Load_Network_Text(std::string_view bytes) {
     return result;
 }
 
+}  // namespace
+
+LoadNetworkResult Load_Network(const std::filesystem::path& file) {
+    pugi::xml_document doc;
+    auto read = Read_Project_File(file, doc);
+    return network_of(doc, std::move(read));
+}
+
+LoadNetworkResult Load_Network_Text(std::string_view bytes) {
+    pugi::xml_document doc;
+    auto read = Read_Xml_Text(bytes, kNetworkRoot, doc);
+    return network_of(doc, std::move(read));
+}
+
 std::string Serialize_Network(const Nodi_List& nodes) {
     pugi::xml_document doc;
-    auto root = doc.append_child("M-Bus_Network");
+    auto root = doc.append_child(kNetworkRoot);
     for (const auto& node : nodes) {
         auto node_element = root.append_child("Nodo");
         write_node(node_element, node);
@@ -279,7 +283,10 @@ LoadNetworkResult Import_Network(const std::filesystem::path& chosen,
                                  const std::filesystem::path& project_file) {
     const auto bytes = xml::Read_File(chosen);
     if (!bytes) {
-        return {{}, "cannot read " + chosen.string(), true};
+        LoadNetworkResult result{{}, "cannot read " + chosen.string(), true, {}};
+        result.file.state = FileState::Damaged;
+        result.file.damage = Damage::Unreadable;
+        return result;
     }
     // The chosen file replaces the project's only when it can be read.
     auto result = Load_Network_Text(*bytes);
@@ -287,7 +294,7 @@ LoadNetworkResult Import_Network(const std::filesystem::path& chosen,
         return result;
     }
     if (auto failure = Write_File_Atomic(project_file, *bytes); !failure.empty()) {
-        return {{}, failure};
+        return {{}, failure, false, {}};
     }
     return result;
 }

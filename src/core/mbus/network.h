@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/project_file.h"
+
 namespace core::mbus {
 
 // One data point of a meter: which record of the meter's telegram it takes and the register
@@ -88,19 +90,22 @@ std::int64_t Typed_Number(std::string_view text);
 // The network file of a project.
 inline constexpr const char* kNetworkFileName = "M_Bus.xml";
 inline constexpr const char* kNetworkFileVersion = "1.002";
+inline constexpr const char* kNetworkRoot = "M-Bus_Network";
 
 struct LoadNetworkResult {
     Nodi_List nodes;    // everything read before a failure stays loaded
     std::string error;  // empty, or the conversion error that stopped the load
-    // The file exists but is not a well-formed document: nothing was read, and the file must
+    // The file exists but could not be read (damaged): nothing was read, and the file must
     // not be replaced by the empty network, or the user's data would be lost.
     bool unreadable = false;
+    FileReport file;  // what the read found, with the reason of a damaged file
 };
 
 // Reads M_Bus.xml. A missing file gives an empty network; a missing or unreadable optional
 // attribute takes its default. A variable without a number in Type, Fun_Field or Dim stops the
-// load there with a conversion error. A file that is not well-formed gives an empty network
-// marked `unreadable`, with the parser's reason in `error`.
+// load there with a conversion error. A damaged file (not well-formed, another root element,
+// unreadable, no regular file) gives an empty network marked `unreadable`, with the reason in
+// `error`.
 LoadNetworkResult Load_Network(const std::filesystem::path& file);
 // The same from the bytes of an existing file.
 LoadNetworkResult Load_Network_Text(std::string_view bytes);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/atomic_file.h"
+#include "common/project_file.h"
 #include "common/xml.h"
 #include "mbus/network.h"
 
@@ -33,23 +34,24 @@ struct Document {
     pugi::xml_document doc;
     pugi::xml_node root;
     std::string error;
+    FileReport read;
 };
 
 // Adding: the existing file's first node is the root; a file that cannot be read is never
 // replaced. Replacing: a new document.
 Document open_document(const TSaveConfXML& request) {
     Document d;
-    std::error_code ec;
-    if (request.Append == 1 && std::filesystem::exists(request.File_Name, ec)) {
-        if (const auto parsed = d.doc.load_file(request.File_Name.c_str()); !parsed) {
-            d.error = parsed.description();
+    if (request.Append == 1) {
+        d.read = Read_Project_File(request.File_Name, d.doc);
+        if (d.read.Is_Damaged()) {
+            d.error = d.read.detail.empty() ? "damaged" : d.read.detail;
             return d;
         }
         d.root = xml::Root(d.doc);
     }
     if (!d.root) {
         d.doc.reset();
-        d.root = d.doc.append_child("M-Bus_Network");
+        d.root = d.doc.append_child(kNetworkRoot);
     }
     return d;
 }
@@ -57,7 +59,7 @@ Document open_document(const TSaveConfXML& request) {
 Transfer_Result save(const Document& d, const TSaveConfXML& request) {
     const auto failure =
         Write_File_Atomic(request.File_Name, xml::Serialize(d.doc, kNetworkFileVersion));
-    return {failure.empty(), failure};
+    return {failure.empty(), failure, false, {}};
 }
 
 // One record as a Variabile; returns the registers it takes.
@@ -166,7 +168,7 @@ Transfer_Result Transfer_Wired(const std::vector<TSlave_MBus>& meters,
     }
     auto d = open_document(request);
     if (!d.error.empty()) {
-        return {false, d.error, true};
+        return {false, d.error, true, d.read};
     }
     const std::int32_t code = request.XML_Code_Dev;
     pugi::xml_node parent = d.root;
@@ -223,7 +225,7 @@ Transfer_Result Transfer_Wireless(const wMBus_List& meters, const TSaveConfXML& 
     }
     auto d = open_document(request);
     if (!d.error.empty()) {
-        return {false, d.error, true};
+        return {false, d.error, true, d.read};
     }
     const std::int32_t code = request.XML_Code_Dev;
     std::int32_t counter = request.Mod_Start;

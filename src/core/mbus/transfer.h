@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/project_file.h"
 #include "mbus/wired.h"
 #include "mbus/wireless.h"
 
@@ -41,7 +42,8 @@ struct Meter_Ticks {
 struct Transfer_Result {
     bool written = false;     // nothing is written for an empty list
     std::string error;        // the file to add to could not be read, or the save failed
-    bool unreadable = false;  // the file to add to is not well-formed: it was left as it is
+    bool unreadable = false;  // the file to add to is damaged: it was left as it is
+    FileReport file;          // what reading the file to add to found
 };
 
 // Device codes for which the window asks for start registers.

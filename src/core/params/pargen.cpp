@@ -140,18 +140,9 @@ void ParGen::Set_Max_Payload_Size() {
     (*this)[kPayload] = std::to_string(Max_Payload());
 }
 
-ParGen Load_ParGen(const std::filesystem::path& file) {
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) {
-        return ParGen::Defaults();
-    }
-    // A file that cannot be read reads as a damaged one.
-    return Load_ParGen_Text(xml::Read_File(file).value_or(std::string()));
-}
+namespace {
 
-ParGen Load_ParGen_Text(std::string_view bytes) {
-    pugi::xml_document doc;
-    xml::Load_Text(doc, bytes);  // a damaged file reads as an empty one: every value falls back
+ParGen values_of(const pugi::xml_document& doc) {
     const auto root = xml::Root(doc);
 
     ParGen p = ParGen::Defaults();
@@ -183,6 +174,28 @@ ParGen Load_ParGen_Text(std::string_view bytes) {
     p[kWiFiDhcp] = "0";
     p.Set_Max_Payload_Size();
     return p;
+}
+
+}  // namespace
+
+ParGen Load_ParGen(const std::filesystem::path& file) {
+    FileReport report;
+    return Load_ParGen(file, report);
+}
+
+ParGen Load_ParGen(const std::filesystem::path& file, FileReport& report) {
+    pugi::xml_document doc;
+    report = Read_Project_File(file, doc);
+    if (report.state == FileState::Missing) {
+        return ParGen::Defaults();
+    }
+    return values_of(doc);  // a damaged file left the document empty: every value falls back
+}
+
+ParGen Load_ParGen_Text(std::string_view bytes) {
+    pugi::xml_document doc;
+    xml::Load_Text(doc, bytes);  // a damaged document reads as an empty one: every value falls back
+    return values_of(doc);
 }
 
 std::string ParGen_Document(const ParGen& values) {

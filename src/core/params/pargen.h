@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/project_file.h"
 #include "lang/text_table.h"
 
 namespace core::params {
@@ -60,9 +61,13 @@ private:
 
 // Loads ParGen.xml as the window does: defaults without a file; otherwise each element on
 // its own with its fallback, the band before the data rate, the Wi-Fi DHCP box always
-// cleared and the payload recomputed. A file that is not well-formed loads as fallbacks.
+// cleared and the payload recomputed. A damaged file gives every element's fallback, and
+// `report` says that it was damaged and why: nothing may be built from, or written over, such
+// a file.
+ParGen Load_ParGen(const std::filesystem::path& file, FileReport& report);
 ParGen Load_ParGen(const std::filesystem::path& file);
-// The same from the bytes of an existing file.
+// The same from the bytes of an existing file (a document that is not well-formed gives the
+// fallbacks).
 ParGen Load_ParGen_Text(std::string_view bytes);
 
 // The whole document: root, then the version comment; elements in table order.

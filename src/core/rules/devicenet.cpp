@@ -84,13 +84,17 @@ const GridSchema& Byte_OUT_Schema() {
 TSlave_DN::TSlave_DN() : Bytes_IN(Byte_IN_Schema()), Bytes_OUT(Byte_OUT_Schema()) {}
 
 std::vector<TSlave_DN> Load_Slave_DN(const std::filesystem::path& net_file) {
+    FileReport report;
+    return Load_Slave_DN(net_file, report);
+}
+
+std::vector<TSlave_DN> Load_Slave_DN(const std::filesystem::path& net_file, FileReport& report) {
     std::vector<TSlave_DN> slaves;
-    std::error_code ec;
-    if (!std::filesystem::exists(net_file, ec)) {
+    pugi::xml_document doc;
+    report = Read_Project_File(net_file, doc);
+    if (report.state != FileState::Read) {
         return slaves;
     }
-    pugi::xml_document doc;
-    xml::Load(doc, net_file);
     for (const auto row : xml::Root(doc).children()) {
         if (row.type() != pugi::node_element) {
             continue;
@@ -111,14 +115,19 @@ std::vector<TSlave_DN> Load_Slave_DN(const std::filesystem::path& net_file) {
     return slaves;
 }
 
-void Load_Offset_Slave_DN(const std::filesystem::path& offset_file,
-                          std::vector<TSlave_DN>& slaves) {
+FileReport Load_Offset_Slave_DN(const std::filesystem::path& offset_file,
+                                std::vector<TSlave_DN>& slaves) {
     std::vector<std::vector<RuleTable*>> items;
     for (auto& s : slaves) {
         items.push_back({&s.Bytes_IN, &s.Bytes_OUT});
     }
+    auto read = Load_Grouped_Rule_File(offset_file, kGroup, items).file;
     // What the file holds beyond the slaves and their byte counts is left out on purpose.
-    (void)Load_Grouped_Rule_File(offset_file, kGroup, items);
+    if (read.state == FileState::Partial) {
+        read.state = FileState::Read;
+        read.left_out.clear();
+    }
+    return read;
 }
 
 std::optional<OffsetFailure> Check_Data(const std::vector<TSlave_DN>& slaves,

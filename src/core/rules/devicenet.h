@@ -51,9 +51,12 @@ struct TSlave_DN {
 // Slaves of the network file, every byte at "None" with an empty mnemonic. A byte count
 // that is not 0..65535 gives no bytes.
 std::vector<TSlave_DN> Load_Slave_DN(const std::filesystem::path& net_file);
+std::vector<TSlave_DN> Load_Slave_DN(const std::filesystem::path& net_file, FileReport& report);
 // The i-th `Nodo_DNET` of the offset file belongs to the i-th slave; extra elements and rows
 // beyond a slave's byte counts are ignored.
-void Load_Offset_Slave_DN(const std::filesystem::path& offset_file, std::vector<TSlave_DN>& slaves);
+// What the read of the offset file found (rows beyond the slaves' byte counts are no loss).
+FileReport Load_Offset_Slave_DN(const std::filesystem::path& offset_file,
+                                std::vector<TSlave_DN>& slaves);
 
 // The output positions that two bytes claim: the first claimant keeps it, the second fails
 // with both named, no row prefix. Input bytes may share positions.

@@ -36,12 +36,10 @@ const MemberSchema& Member() {
 }
 
 int Channels(const std::filesystem::path& pargen_file) {
-    std::error_code ec;
-    if (!std::filesystem::exists(pargen_file, ec)) {
+    pugi::xml_document doc;
+    if (Read_Project_File(pargen_file, doc).state != FileState::Read) {
         return kDefaultChannels;
     }
-    pugi::xml_document doc;
-    xml::Load(doc, pargen_file);
     const int n = Str_To_Int_Def(xml::Child_Text(xml::Root(doc), {"DMX_Num_Channels"}, ""));
     // A DMX universe has at most 512 channels; anything else would give a grid of no rows
     // or one sized by whatever the file says.
@@ -54,9 +52,9 @@ void Reset(MemberRules& rules, int channels) {
     t.Reset();
 }
 
-void Load(MemberRules& rules, int channels, const std::filesystem::path& file) {
+RuleLoadReport Load(MemberRules& rules, int channels, const std::filesystem::path& file) {
     Reset(rules, channels);
-    Load_Rule_File(file, {&rules.Table(0)});
+    return Load_Rule_File(file, {&rules.Table(0)});
 }
 
 std::optional<RuleFailure> Check(const MemberRules& rules, const lang::TextTable& texts) {

@@ -25,7 +25,7 @@ int Channels(const std::filesystem::path& pargen_file);
 // One row per channel, each "0" with an empty mnemonic.
 void Reset(MemberRules& rules, int channels);
 // Resets to `channels` rows and reads the first min(channels, file rows) elements.
-void Load(MemberRules& rules, int channels, const std::filesystem::path& file);
+RuleLoadReport Load(MemberRules& rules, int channels, const std::filesystem::path& file);
 // Every channel's default value is 0..255.
 std::optional<RuleFailure> Check(const MemberRules& rules, const lang::TextTable& texts);
 

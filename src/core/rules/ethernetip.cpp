@@ -134,9 +134,13 @@ void write_target(pugi::xml_node row, const rd::TTargetConfig& config) {
     }
 }
 
-RuleLoadReport load_document(ScannerRules& set, const pugi::xml_document& doc) {
+RuleLoadReport load_document(ScannerRules& set, const pugi::xml_document& doc, FileReport file) {
     RuleLoadReport report;
-    report.file_found = true;
+    report.file = std::move(file);
+    report.file_found = report.file.Found();
+    if (report.file.state != FileState::Read) {
+        return report;  // missing or damaged: the rules stay as the caller reset them
+    }
     const auto root = xml::Root(doc);
     Read_Rows(root, set.table, report, root.name());
     std::size_t i = 0;
@@ -272,19 +276,15 @@ void ScannerRules::Set_Values(int row, const rd::TTargetConfig& edited) {
 }
 
 RuleLoadReport Load_Rules(ScannerRules& set, const std::filesystem::path& file) {
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) {
-        return {};
-    }
     pugi::xml_document doc;
-    xml::Load(doc, file);
-    return load_document(set, doc);
+    auto read = Read_Project_File(file, doc);
+    return load_document(set, doc, std::move(read));
 }
 
 RuleLoadReport Load_Rules_Text(ScannerRules& set, std::string_view text) {
     pugi::xml_document doc;
-    xml::Load_Text(doc, text);
-    return load_document(set, doc);
+    auto read = Read_Xml_Text(text, {}, doc);
+    return load_document(set, doc, std::move(read));
 }
 
 std::string Rules_Document(const ScannerRules& set) {

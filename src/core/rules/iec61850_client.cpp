@@ -356,40 +356,42 @@ void load_document(ClientSelection& sel, const pugi::xml_document& doc, const fs
                                                  sel.datasets.Cell(kDsReference, r), item));
         ++r;
     }
+    for (auto& l : rows.file.left_out) {
+        report.file.Leave_Out(std::move(l.list), l.count, l.kept);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+ClientLoadReport load_read(ClientSelection& sel, const pugi::xml_document& doc, FileReport read,
+                           const fs::path& project_dir) {
+    ClientLoadReport report;
+    report.file = std::move(read);
+    report.file_found = report.file.Found();
+    report.unreadable = report.file.Is_Damaged();
+    if (report.file.state == FileState::Read) {
+        load_document(sel, doc, project_dir, report);
+    }
+    return report;
 }
 
 }  // namespace
 
 ClientLoadReport Load_Client(ClientSelection& sel, const fs::path& project_dir) {
     sel.Reset(sel.separator);
-    ClientLoadReport report;
-    const fs::path file = project_dir / kFile;
-    std::error_code ec;
-    if (!fs::exists(file, ec)) {
-        return report;
-    }
-    report.file_found = true;
     pugi::xml_document doc;
-    if (!xml::Load(doc, file)) {
-        report.unreadable = true;
-        return report;
-    }
-    load_document(sel, doc, project_dir, report);
-    return report;
+    auto read = Read_Project_File(project_dir / kFile, doc);
+    return load_read(sel, doc, std::move(read), project_dir);
 }
 
 ClientLoadReport Load_Client_Text(ClientSelection& sel, std::string_view text,
                                   const fs::path& project_dir) {
     sel.Reset(sel.separator);
-    ClientLoadReport report;
-    report.file_found = true;
     pugi::xml_document doc;
-    if (!xml::Load_Text(doc, text)) {
-        report.unreadable = true;
-        return report;
-    }
-    load_document(sel, doc, project_dir, report);
-    return report;
+    auto read = Read_Xml_Text(text, {}, doc);
+    return load_read(sel, doc, std::move(read), project_dir);
 }
 
 std::string Client_Document(const ClientSelection& sel) {

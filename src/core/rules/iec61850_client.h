@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/project_file.h"
 #include "lang/text_table.h"
 #include "readers/scl_reader.h"
 #include "rules/rule_check.h"
@@ -114,7 +115,8 @@ struct ClientSelection {
 // stay in the list by name, without a model, so that the rows keep their device numbers).
 struct ClientLoadReport {
     bool file_found = false;
-    bool unreadable = false;  // not well-formed: nothing loaded, and the file must be kept
+    bool unreadable = false;  // damaged: nothing loaded, and the file must be kept
+    FileReport file;          // what the read found, with the reason of a damaged file
     std::vector<std::string> missing_files;
 };
 

@@ -122,17 +122,10 @@ void TOPC_UA_Variable::Set_VarType(std::string_view name) {
     dataType = 0;
 }
 
-std::vector<TOPC_UA_Server> Load_Client(const std::filesystem::path& file) {
-    const auto bytes = xml::Read_File(file);
-    return bytes ? Load_Client_Text(*bytes) : std::vector<TOPC_UA_Server>{};
-}
+namespace {
 
-std::vector<TOPC_UA_Server> Load_Client_Text(std::string_view bytes) {
+std::vector<TOPC_UA_Server> servers_of(const pugi::xml_document& doc) {
     std::vector<TOPC_UA_Server> servers;
-    pugi::xml_document doc;
-    if (!xml::Load_Text(doc, bytes)) {
-        return servers;
-    }
     const auto list = xml::Root(doc).child("OPC_UA_Server_List");
     for (auto n : list.children("OPC_UA_Server")) {
         TOPC_UA_Server s;
@@ -156,6 +149,27 @@ std::vector<TOPC_UA_Server> Load_Client_Text(std::string_view bytes) {
         servers.push_back(std::move(s));
     }
     return servers;
+}
+
+}  // namespace
+
+std::vector<TOPC_UA_Server> Load_Client(const std::filesystem::path& file, FileReport& report) {
+    pugi::xml_document doc;
+    report = Read_Project_File(file, doc);
+    return report.state == FileState::Read ? servers_of(doc) : std::vector<TOPC_UA_Server>{};
+}
+
+std::vector<TOPC_UA_Server> Load_Client(const std::filesystem::path& file) {
+    FileReport report;
+    return Load_Client(file, report);
+}
+
+std::vector<TOPC_UA_Server> Load_Client_Text(std::string_view bytes) {
+    pugi::xml_document doc;
+    if (Read_Xml_Text(bytes, {}, doc).state != FileState::Read) {
+        return {};
+    }
+    return servers_of(doc);
 }
 
 std::string Client_Document(const std::vector<TOPC_UA_Server>& servers) {

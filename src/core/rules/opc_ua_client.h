@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/parsers.h"
+#include "common/project_file.h"
 #include "editors/opc_ua_search.h"
 #include "lang/text_table.h"
 #include "rules/rule_table.h"
@@ -54,7 +55,9 @@ struct TOPC_UA_Server {
     bool operator==(const TOPC_UA_Server&) const = default;
 };
 
-// The servers of the file in file order; a missing or damaged file gives none.
+// The servers of the file in file order; a missing or damaged file gives none, and `report`
+// says which it was.
+std::vector<TOPC_UA_Server> Load_Client(const std::filesystem::path& file, FileReport& report);
 std::vector<TOPC_UA_Server> Load_Client(const std::filesystem::path& file);
 // The same from the file's bytes.
 std::vector<TOPC_UA_Server> Load_Client_Text(std::string_view bytes);

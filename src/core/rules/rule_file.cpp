@@ -69,15 +69,11 @@ void write_sections(pugi::xml_node parent, const std::vector<const RuleTable*>& 
     }
 }
 
-// Loads the file when it exists; the report says whether it did.
+// Reads the file through the project-file contract; false unless it was read.
 bool open(const std::filesystem::path& file, pugi::xml_document& doc, RuleLoadReport& report) {
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) {
-        return false;
-    }
-    report.file_found = true;
-    xml::Load(doc, file);
-    return true;
+    report.file = Read_Project_File(file, doc);
+    report.file_found = report.file.Found();
+    return report.file.state == FileState::Read;
 }
 
 }  // namespace
@@ -86,16 +82,21 @@ void Read_Rows(pugi::xml_node section, RuleTable& table, RuleLoadReport& report,
                std::string_view name, int max_rows) {
     const int limit = max_rows < 0 ? table.Rows() - 1 : std::min(max_rows, table.Rows() - 1);
     int row = 1;
+    int left_out = 0;
     for (const auto element : section.children()) {
         if (element.type() != pugi::node_element) {
             continue;
         }
         if (row > limit) {
-            report.cut_sections.emplace_back(name);
-            break;
+            ++left_out;
+            continue;
         }
         read_row(element, table, row, report, name);
         ++row;
+    }
+    if (left_out > 0) {
+        report.cut_sections.emplace_back(name);
+        report.file.Leave_Out(std::string(name), left_out, limit);
     }
 }
 
@@ -122,22 +123,28 @@ void Write_Rows(pugi::xml_node section, const RuleTable& table) {
 
 RuleLoadReport Load_Rule_File(const std::filesystem::path& file,
                               const std::vector<RuleTable*>& tables) {
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) {
-        return {};
+    RuleLoadReport report;
+    pugi::xml_document doc;
+    if (open(file, doc, report)) {
+        Read_Rule_Document(doc, tables, report);
     }
-    // A file that cannot be read reads as a damaged one.
-    return Load_Rule_Text(xml::Read_File(file).value_or(std::string()), tables);
+    return report;
 }
 
 RuleLoadReport Load_Rule_Text(std::string_view text, const std::vector<RuleTable*>& tables) {
-    // The root is whatever the first element is called; only the sections are looked up.
     RuleLoadReport report;
-    report.file_found = true;
     pugi::xml_document doc;
-    xml::Load_Text(doc, text);
-    read_sections(xml::Root(doc), tables, report);
+    report.file = Read_Xml_Text(text, {}, doc);
+    report.file_found = true;
+    if (!report.file.Is_Damaged()) {
+        Read_Rule_Document(doc, tables, report);
+    }
     return report;
+}
+
+void Read_Rule_Document(const pugi::xml_document& doc, const std::vector<RuleTable*>& tables,
+                        RuleLoadReport& report) {
+    read_sections(xml::Root(doc), tables, report);
 }
 
 std::string Rule_File_Document(const RuleFileSchema& schema,
@@ -164,7 +171,11 @@ RuleLoadReport Load_Grouped_Rule_File(const std::filesystem::path& file,
     const std::string name(group_element);
     for (const auto group : xml::Root(doc).children(name.c_str())) {
         if (i == items.size()) {
+            const auto all =
+                static_cast<int>(std::distance(xml::Root(doc).children(name.c_str()).begin(),
+                                               xml::Root(doc).children(name.c_str()).end()));
             report.cut_sections.emplace_back(group_element);
+            report.file.Leave_Out(name, all - static_cast<int>(i), static_cast<int>(i));
             break;
         }
         read_sections(group, items[i], report);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/project_file.h"
 #include "lang/text_table.h"
 #include "rules/rule_table.h"
 
@@ -29,11 +30,14 @@ struct MissingAttribute {
 // What a load could not take over from the file.
 struct RuleLoadReport {
     bool file_found = false;
-    std::vector<std::string> missing_sections;  // sections the file lacks
+    // Missing, read, read in part (a line per section whose rows did not all fit), damaged.
+    FileReport file;
+    std::vector<std::string> missing_sections;  // sections the file lacks (nothing was lost)
     std::vector<std::string> cut_sections;      // sections with more rows than the grid holds
     std::vector<MissingAttribute> missing_attributes;  // in file order
 
-    bool Complete() const { return missing_sections.empty() && cut_sections.empty(); }
+    // Every row of the file is in the tables.
+    bool Complete() const { return cut_sections.empty() && !file.Is_Damaged(); }
 };
 
 // The building blocks, for files that are not one section per grid.
@@ -48,12 +52,15 @@ void Write_Rows(pugi::xml_node section, const RuleTable& table);
 
 // Loads the file into the tables (already reset by the caller): the i-th child element of a
 // grid's section goes to grid row i + 1. Rows beyond the grid are left out and reported; a
-// missing file leaves the tables as they are.
+// missing or damaged file leaves the tables as they are (the report says which).
 RuleLoadReport Load_Rule_File(const std::filesystem::path& file,
                               const std::vector<RuleTable*>& tables);
 
-// The same from the file's text (a document that is not well-formed loads as empty).
+// The same from the file's text, with any root element.
 RuleLoadReport Load_Rule_Text(std::string_view text, const std::vector<RuleTable*>& tables);
+// The sections of an already parsed document, read as Load_Rule_File reads them.
+void Read_Rule_Document(const pugi::xml_document& doc, const std::vector<RuleTable*>& tables,
+                        RuleLoadReport& report);
 
 // The document: the root, then the version comment; per table its section (when named) with
 // one row element per rule of the rule list, attributes in column order.

@@ -11,7 +11,8 @@ class TextTable;
 namespace gui {
 
 enum class MsgKind { Error, Warning, Information, Confirmation };
-enum class MsgButtons { Ok, YesNo, YesNoCancel };
+// YesNoDefaultNo: Enter and Escape answer No (for questions whose Yes loses data).
+enum class MsgButtons { Ok, YesNo, YesNoCancel, YesNoDefaultNo };
 enum class MsgAnswer { Ok, Yes, No, Cancel };
 
 // Every message box and file dialog of the windows goes through this interface: the

@@ -13,6 +13,7 @@
 
 #include "app/parsers.h"
 #include "common/input_block.h"
+#include "common/project_file.h"
 #include "common/window_style.h"
 #include "device/device_image.h"
 #include "device/start_program.h"
@@ -248,6 +249,13 @@ void Update_Device(AppContext& ctx, QWidget* wizard, TFBoot& boot) {
     const auto& files = ctx.shell.files;
     const auto pargen = files.Path("ParGen.xml");
     const auto rules = files.Path(core::lorawan::kRulesFile);
+    if (const auto damaged = core::First_Damaged({pargen, rules})) {
+        ctx.dialogs.Message(wizard, MsgKind::Error,
+                            QString::fromStdString(core::Damaged_File_Message(
+                                ctx.shell.Text_Table, damaged->file, damaged->report)),
+                            MsgButtons::Ok);
+        return;
+    }
     if (!core::lorawan::Check_Config_LoraWAN(pargen, rules)) {
         ctx.dialogs.Message(wizard, MsgKind::Error, ctx.Text(kTextPayload), MsgButtons::Ok);
         return;

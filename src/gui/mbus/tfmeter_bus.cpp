@@ -488,9 +488,8 @@ void TFMeter_Bus::Load() {
     actions_[3]->setEnabled(Copy_Node_.has_value());
     Refresh_Fields();
     Show_MBus_Type();
-    if (unreadable_) {
-        Error(Unreadable_File_Message(ctx_.shell.Text_Table, file()) + "\n" + loaded.error);
-    } else if (!loaded.error.empty()) {
+    file_guard_.Loaded(this, ctx_, file(), loaded.file);
+    if (!unreadable_ && !loaded.error.empty()) {
         Error(loaded.error);
     }
 }
@@ -785,9 +784,8 @@ void TFMeter_Bus::Btn_Add_VarClick() {
 }
 
 void TFMeter_Bus::Btn_OKClick() {
-    if (unreadable_) {
-        // The file on disk is the user's; an empty network must not replace it.
-        Error(Unreadable_File_Message(ctx_.shell.Text_Table, file()));
+    // The file on disk is the user's: an empty network replaces it only when the user says so.
+    if (!file_guard_.May_Write(this, ctx_)) {
         return;
     }
     if (const auto failure = Save_Network(nodes_, file()); !failure.empty()) {

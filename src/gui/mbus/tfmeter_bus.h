@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "common/app_context.h"
+#include "common/file_guard.h"
 #include "common/title_panel.h"
 #include "mbus/meter_bus.h"
 
@@ -80,7 +81,8 @@ private:
     TitlePanel title_{};
     core::mbus::Nodi_List nodes_;
     bool popups_fitted_ = false;
-    bool unreadable_ = false;  // the file could not be read: OK never overwrites it
+    bool unreadable_ = false;  // the file could not be read
+    FileGuard file_guard_;     // OK asks before writing over a file that could not be read
     int IND_NODO_ = -1;
     int IND_VAR_ = -1;
     bool Is_Change_ = false;

@@ -21,8 +21,6 @@
 
 #include "app/parsers.h"
 #include "app/profile.h"
-#include "rules/rule_file.h"
-#include "rules/rule_table.h"
 #include "common/number.h"
 #include "common/window_style.h"
 #include "common/xml.h"
@@ -30,6 +28,8 @@
 #include "mbus/scan_dialogs.h"
 #include "mbus/sibling.h"
 #include "params/pargen.h"
+#include "rules/rule_file.h"
+#include "rules/rule_table.h"
 
 namespace gui {
 
@@ -783,10 +783,9 @@ void TFScanDecode::Save_Conf(int mode) {
     if (!result.error.empty()) {
         const auto message =
             result.unreadable
-                ? Unreadable_File_Message(ctx_.shell.Text_Table, FileName_MBus) + "\n" +
-                      result.error
+                ? core::Damaged_File_Message(ctx_.shell.Text_Table, FileName_MBus, result.file)
                 : core::rules::Save_Failure_Message(ctx_.shell.Text(core::rules::kTextFileNotSaved),
-                                                  FileName_MBus, result.error);
+                                                    FileName_MBus, result.error);
         ctx_.dialogs.Message(this, MsgKind::Error, QString::fromStdString(message), MsgButtons::Ok);
         return;
     }

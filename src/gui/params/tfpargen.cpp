@@ -561,8 +561,9 @@ void TFParGen::FormShow() {
     loading_ = true;
     Reset_Designed_Values();
     const auto& file = ctx_.shell.files.Path(core::params::kParGenFile);
+    core::FileReport read;
     const core::params::ParGen values =
-        file.empty() ? core::params::ParGen::Defaults() : core::params::Load_ParGen(file);
+        file.empty() ? core::params::ParGen::Defaults() : core::params::Load_ParGen(file, read);
     // The band decides the data-rate items, so it goes first.
     Set_Control(kBand, values["LoRa_RF_Band"]);
     Change_LoRa_DataRate();
@@ -573,6 +574,7 @@ void TFParGen::FormShow() {
     Move_GroupBoxs();
     Set_Max_Payload_Size();
     CPG_Panels_->verticalScrollBar()->setValue(0);
+    file_guard_.Loaded(this, ctx_, file, read);
 }
 
 void TFParGen::Btn_OKClick() {
@@ -583,6 +585,9 @@ void TFParGen::Btn_OKClick() {
     if (const auto failure = core::params::Controllo_Dati(values, ctx_.shell.Text_Table)) {
         ctx_.dialogs.Message(this, MsgKind::Error, QString::fromStdString(failure->message),
                              MsgButtons::Ok);
+        return;
+    }
+    if (!file_guard_.May_Write(this, ctx_)) {
         return;
     }
     const auto& file = ctx_.shell.files.Path(core::params::kParGenFile);

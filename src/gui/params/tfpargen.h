@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/app_context.h"
+#include "common/file_guard.h"
 #include "common/title_panel.h"
 #include "params/pargen.h"
 #include "params/profiles.h"
@@ -97,6 +98,7 @@ private:
     const PanelWidgets* Find(std::string_view name) const;
 
     AppContext& ctx_;
+    FileGuard file_guard_;
     const core::params::ModelDef* model_;
     TitlePanel title_;
     QScrollArea* CPG_Panels_ = nullptr;

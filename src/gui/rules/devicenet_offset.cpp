@@ -118,8 +118,11 @@ void TFDefOffset::showEvent(QShowEvent* event) {
 }
 
 void TFDefOffset::FormShow() {
-    List_Slaves_DN = dn::Load_Slave_DN(ctx_.shell.files.Path(dn::kNetFile));
-    dn::Load_Offset_Slave_DN(ctx_.shell.files.Path(dn::kOffsetFile), List_Slaves_DN);
+    const auto net_file = ctx_.shell.files.Path(dn::kNetFile);
+    const auto offset_file = ctx_.shell.files.Path(dn::kOffsetFile);
+    core::FileReport net;
+    List_Slaves_DN = dn::Load_Slave_DN(net_file, net);
+    const auto offsets = dn::Load_Offset_Slave_DN(offset_file, List_Slaves_DN);
     Slave_Before_Select = -1;
     ACG_DN_Slaves->clearContents();
     ACG_DN_Slaves->setRowCount(static_cast<int>(List_Slaves_DN.size()));
@@ -137,6 +140,9 @@ void TFDefOffset::FormShow() {
     Show_Bytes();
     PageControl1->setCurrentIndex(0);
     Select_First();
+    file_guard_.Loaded(this, ctx_, offset_file, offsets);
+    // Without the slaves of the network file, saving would drop every slave's offsets.
+    file_guard_.Input(this, ctx_, net_file, net);
 }
 
 void TFDefOffset::Select_First() {
@@ -188,6 +194,9 @@ void TFDefOffset::Btn_OKClick() {
         Update_Slave_DN(failure->slave);
         PageControl1->setCurrentIndex(1);
         ACG_ByteOUT->Set_Current_Cell(dn::kByteOffset, failure->byte + 1);
+        return;
+    }
+    if (!file_guard_.May_Write(this, ctx_)) {
         return;
     }
     const auto file = ctx_.shell.files.Path(dn::kOffsetFile);

@@ -5,6 +5,7 @@
 
 #include "common/app_context.h"
 #include "common/built_on_show.h"
+#include "common/file_guard.h"
 #include "common/title_panel.h"
 #include "rules/devicenet.h"
 
@@ -44,6 +45,7 @@ private:
 
     AppContext& ctx_;
     TitlePanel title_;
+    FileGuard file_guard_;
     QTableWidget* ACG_DN_Slaves = nullptr;
     QTabWidget* PageControl1 = nullptr;
     // Shared with their grids, which read them while Qt tears the window's children down.

@@ -171,8 +171,14 @@ TFDMXDefVal::TFDMXDefVal(AppContext& ctx, QWidget* parent)
 
 void TFDMXDefVal::FormShow() {
     // The grid has one row per channel; rows of the file beyond them are left out on purpose.
-    rules::dmx::Load(rules_, rules::dmx::Channels(ctx_.shell.files.Path("ParGen.xml")), File());
+    auto read =
+        rules::dmx::Load(rules_, rules::dmx::Channels(ctx_.shell.files.Path("ParGen.xml")), File())
+            .file;
     Refresh_Grids();
+    if (!read.Is_Damaged()) {
+        read = {};  // rows beyond the channels are not worth a word
+    }
+    Report_File(read, File());
 }
 
 }  // namespace gui

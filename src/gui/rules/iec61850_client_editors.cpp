@@ -19,7 +19,6 @@ namespace {
 
 constexpr int kVariablesTab = 0;
 constexpr int kDataSetTab = 1;
-constexpr int kTextFileUnreadable = 1113;
 
 QString qs(const std::string& s) {
     return QString::fromStdString(s);
@@ -132,15 +131,10 @@ void TFIEC_61850_Access::FormShow() {
     Selected_IEC_DS = nullptr;
     sel_.Reset();
     const auto report = client::Load_Client(sel_, project());
-    keep_file_ = report.unreadable;
     reload_tables();
     refresh_devices();
-    if (report.unreadable) {
-        ctx_.dialogs.Message(this, MsgKind::Error,
-                             qs(client::Fill_Placeholder(ctx_.shell.Text(kTextFileUnreadable),
-                                                         std::string(client::kFile))),
-                             MsgButtons::Ok);
-    } else if (!report.missing_files.empty()) {
+    Report_File(report.file, project() / client::kFile);
+    if (!report.missing_files.empty()) {
         ctx_.dialogs.Message(this, MsgKind::Warning,
                              qs(client::Missing_Files_Message(ctx_.shell.Text_Table, report)),
                              MsgButtons::Ok);
@@ -285,10 +279,6 @@ std::optional<core::rules::RuleFailure> TFIEC_61850_Access::Controllo_dati() {
 }
 
 QString TFIEC_61850_Access::Save() {
-    if (keep_file_) {
-        return qs(client::Fill_Placeholder(ctx_.shell.Text(kTextFileUnreadable),
-                                           std::string(client::kFile)));
-    }
     return Save_Result(project() / client::kFile, client::Save_Client(sel_, project()));
 }
 

@@ -69,8 +69,6 @@ private:
     std::shared_ptr<core::rules::iec61850_client::ClientSelection> sel_owner_ =
         std::make_shared<core::rules::iec61850_client::ClientSelection>();
     core::rules::iec61850_client::ClientSelection& sel_ = *sel_owner_;
-    // The file could not be read: it is kept, so OK does not write over it.
-    bool keep_file_ = false;
     QListWidget* lb_devices_ = nullptr;
     QTreeView* tree_ = nullptr;
     IEC_Tree_Model* tree_model_ = nullptr;

@@ -509,13 +509,15 @@ int TFOPC_UA_Client_Access::selected() const {
 }
 
 void TFOPC_UA_Client_Access::FormShow() {
-    OPC_UA_Server_List = opc_ua::Load_Client(file());
+    core::FileReport read;
+    OPC_UA_Server_List = opc_ua::Load_Client(file(), read);
     Ind_Server = -1;
     Show_OPC_UA_Server_List();
     Select_Server(OPC_UA_Server_List.empty() ? 0 : 1);
     filling_ = true;
     Refresh_Grids();
     filling_ = false;
+    Report_File(read, file());
 }
 
 void TFOPC_UA_Client_Access::Show_OPC_UA_Server_List() {

@@ -197,14 +197,13 @@ void RuleEditor::Load_File(const std::filesystem::path& file,
     Report_Load(report, file);
 }
 
+void RuleEditor::Report_File(const core::FileReport& report, const std::filesystem::path& file) {
+    file_guard_.Loaded(this, ctx_, file, report);
+}
+
 void RuleEditor::Report_Load(const core::rules::RuleLoadReport& report,
                              const std::filesystem::path& file) {
-    if (!report.Complete()) {
-        const auto message = core::rules::Partly_Loaded_Message(
-            ctx_.shell.Text(core::rules::kTextFilePartlyLoaded), file);
-        ctx_.dialogs.Message(this, MsgKind::Warning, QString::fromStdString(message),
-                             MsgButtons::Ok);
-    }
+    Report_File(report.file, file);
     const auto missing =
         core::rules::Missing_Attributes_Message(ctx_.shell.Text_Table, file, report);
     if (!missing.empty()) {
@@ -316,6 +315,9 @@ void RuleEditor::Btn_OKClick() {
         return;
     }
     if (!Confirm_Rows_Below_Lists()) {
+        return;
+    }
+    if (!file_guard_.May_Write(this, ctx_)) {
         return;
     }
     const QString failure = Save();

@@ -11,6 +11,7 @@
 
 #include "common/app_context.h"
 #include "common/built_on_show.h"
+#include "common/file_guard.h"
 #include "common/title_panel.h"
 #include "rules/rule_check.h"
 #include "rules/rule_file.h"
@@ -129,8 +130,11 @@ protected:
     // whole.
     void Load_File(const std::filesystem::path& file,
                    const std::vector<core::rules::RuleTable*>& tables);
-    // Shows the warning for a file that could not be loaded whole.
+    // Shows what the show's load of the window's file found: a damaged file (which OK then
+    // asks before replacing), rows left out, rows without mandatory attributes.
     void Report_Load(const core::rules::RuleLoadReport& report, const std::filesystem::path& file);
+    // The same for a member whose file is no flat rule file.
+    void Report_File(const core::FileReport& report, const std::filesystem::path& file);
     // The result of Save for a core save that gave `reason` (empty: saved).
     QString Save_Result(const std::filesystem::path& file, const std::string& reason) const;
     int Active_Grid() const;
@@ -152,6 +156,7 @@ private:
 
     RuleEditorTexts texts_;
     RuleEditorLayout layout_;
+    FileGuard file_guard_;
     struct DeclaredGrid {
         const char* tab_name;
         std::shared_ptr<core::rules::RuleTable> table;

@@ -38,7 +38,7 @@ constexpr std::string_view kRows = R"ede(
 )ede";
 
 constexpr std::string_view kRuleFile =
-    "<BACnet_Slave_SetAccess><BACnet_in_Read>"
+    "<BACnet_to_Modbus><BACnet_in_Read>"
     "<row Data_Type=\"Analog Input\" Eng_Unit=\"62\" Mnemonic=\"AI_one\"/>"
     "<row Data_Type=\"ANALOG VALUE\" Eng_Unit=\"64\" "
     "Mnemonic=\"Boiler_room_supply_temperature_sensor_01\"/>"
@@ -49,7 +49,7 @@ constexpr std::string_view kRuleFile =
     "<row Data_Type=\"Thermostat\" Eng_Unit=\"95\" Mnemonic=\"Anything_else\"/>"
     "<row Data_Type=\"Positive Integer Value\" Mnemonic=\"Speed\"/>"
     "<row Data_Type=\"ACCESS DOOR\" Mnemonic=\"Door\"/>"
-    "</BACnet_in_Write></BACnet_Slave_SetAccess>";
+    "</BACnet_in_Write></BACnet_to_Modbus>";
 
 std::string text(std::string_view rows) {
     return test::Crlf(std::string(kHeader.substr(1)) +
@@ -155,9 +155,9 @@ TEST(Ede, ParametersAreReadFromEachProjectAlone) {
                      "<BACnet_Ser_DEV_IDE>99</BACnet_Ser_DEV_IDE>"
                      "<BACnet_Desc_Chars_Limit>1</BACnet_Desc_Chars_Limit></Par_Gen>");
     const std::string rule =
-        "<R><BACnet_in_Read><row Data_Type=\"ANALOG INPUT\" Eng_Unit=\"62\" "
+        "<BACnet_to_Modbus><BACnet_in_Read><row Data_Type=\"ANALOG INPUT\" Eng_Unit=\"62\" "
         "Mnemonic=\"" +
-        kMnemonic40 + "\"/></BACnet_in_Read></R>";
+        kMnemonic40 + "\"/></BACnet_in_Read></BACnet_to_Modbus>";
     test::Write_File(first / "BACnet_Slave_SetAccess.xml", rule);
     test::Write_File(second / "BACnet_Slave_SetAccess.xml", rule);
     const Stamp at{2024, 7, 16, 14, 5, 9};
@@ -199,10 +199,13 @@ TEST(Ede, NoRuleFileHeaderOnlyAndOtherOutcomes) {
     EXPECT_EQ(test::Read_File(e.file), text(""));
 
     // A damaged rule file is refused rather than exported as an empty table.
-    test::Write_File(project / "BACnet_Slave_SetAccess.xml", "<BACnet_Slave_SetAccess>");
+    test::Write_File(project / "BACnet_Slave_SetAccess.xml", "<BACnet_to_Modbus>");
     e = run(project, (dir / "y").string(), at);
     EXPECT_EQ(e.result.status, GenResult::Status::Refused);
-    EXPECT_EQ(e.result.message, "BACnet_Slave_SetAccess.xml: the file cannot be read as XML");
+    EXPECT_EQ(e.result.message,
+              "Error!!! The file BACnet_Slave_SetAccess.xml cannot be read (it is not a "
+              "well-formed XML file): it is "
+              "kept as it is and will not be overwritten.\nline 1: Start-end tags mismatch");
     EXPECT_FALSE(fs::exists(dir / "y.csv"));
 
     EXPECT_EQ(core::generators::Ede_File_Name("a.Csv"), "a.Csv");

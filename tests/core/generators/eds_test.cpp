@@ -607,13 +607,17 @@ TEST(Eds, FilesThatCannotBeDescribedWholeAreRefused) {
          "<Transmit_PDO/></PDO_CANopen>",
          "PDO_CANopen.xml: Receive_PDO 2: the Dimension must be between 1 and 8"},
         {"PDO_CANopen.xml", "<PDO_CANopen><Receive_PDO>",
-         "PDO_CANopen.xml: the file cannot be read as XML"},
+         "Error!!! The file PDO_CANopen.xml cannot be read (it is not a well-formed XML file): it "
+         "is "
+         "kept as it is and will not be overwritten.\nline 1: Start-end tags mismatch"},
         {"SDO_Server_CANopen.xml",
          "<SDO_Server_CANopen><SDO_Read/><SDO_Write><row Index=\"\" SubIndex=\"1\" NByte=\"1\"/>"
          "</SDO_Write></SDO_Server_CANopen>",
          "SDO_Server_CANopen.xml: SDO_Write 1: Index and SubIndex must be numbers"},
         {"SDO_Server_CANopen.xml", "not xml",
-         "SDO_Server_CANopen.xml: the file cannot be read as XML"},
+         "Error!!! The file SDO_Server_CANopen.xml cannot be read (it is not a well-formed XML "
+         "file): it is "
+         "kept as it is and will not be overwritten.\nline 1: No document element found"},
     };
     core::lang::TextTable texts;
     texts.Fill_Builtin();
@@ -656,7 +660,9 @@ TEST(Eds, RefusalsFollowTheUsersLanguage) {
          "</PDO_CANopen>",
          "PDO_CANopen.xml: Transmit_PDO 1: la Dimension deve essere compresa tra 1 e 8"},
         {"SDO_Server_CANopen.xml", "<SDO_Server_CANopen>",
-         "SDO_Server_CANopen.xml: il file non può essere letto come XML"},
+         "Errore!!! Il file SDO_Server_CANopen.xml non può essere letto (non è un file XML ben "
+         "formato): "
+         "viene lasciato com'è e non sarà sovrascritto.\nline 1: Start-end tags mismatch"},
     };
     for (const auto& c : cases) {
         test::TempDir dir;

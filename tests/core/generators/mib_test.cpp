@@ -157,7 +157,9 @@ TEST(Mib, ListsBeyondWhatTheModuleDescribesAreRefused) {
          "SNMP_Trap.xml: SNMP_Trap_Write holds 257 enabled rules; at most 256 can be described"},
         {"<SNMP_Trap><SNMP_Trap_Read>" + rules + "</SNMP_Trap_Read></SNMP_Trap>",
          "SNMP_Trap.xml: SNMP_Trap_Read holds 257 enabled rules; at most 256 can be described"},
-        {"<SNMP_Trap>", "SNMP_Trap.xml: the file cannot be read as XML"},
+        {"<SNMP_Trap>",
+         "Error!!! The file SNMP_Trap.xml cannot be read (it is not a well-formed XML file): it is "
+         "kept as it is and will not be overwritten.\nline 1: Start-end tags mismatch"},
     };
     for (const auto& c : cases) {
         test::Write_File(dir / "SNMP_Trap.xml", c.contents);

@@ -160,7 +160,9 @@ TEST(ParGen, DamagedFilesLoadAsFallbacks) {
     for (const std::string& broken :
          {doc.substr(0, doc.size() / 2), std::string("garbage"), std::string()}) {
         test::Write_File(file, broken);
-        const ParGen p = core::params::Load_ParGen(file);
+        core::FileReport read;
+        const ParGen p = core::params::Load_ParGen(file, read);
+        EXPECT_TRUE(read.Is_Damaged());
         EXPECT_EQ(p["Ethernet_IP1"], "192");
         EXPECT_EQ(p["LoRa_DataRate"], "0\t- LoRa: SF12/125kHz 250 [bit/s]");
     }
