@@ -54,10 +54,25 @@ constexpr std::array<std::string_view, 8> kWeekdays = {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-// "$" and the byte in two hex digits, with a blank after it in lists of extensions.
-void append_hex_byte(std::string& out, std::uint8_t b, bool blank = false) {
-    const char text[] = {'$', kHexDigits[b >> 4], kHexDigits[b & 0x0F], ' '};
-    out.append(text, blank ? 4 : 3);
+// "$" and the byte in two hex digits.
+void append_hex_byte(std::string& out, std::uint8_t b) {
+    const char text[] = {'$', kHexDigits[b >> 4], kHexDigits[b & 0x0F]};
+    out.append(text, sizeof text);
+}
+
+// A list of extensions, "$" + two hex digits + " " each, written in one go.
+void assign_hex_list(std::string& out, std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) {
+        return;  // most records have none
+    }
+    out.resize(4 * bytes.size());
+    char* p = out.data();
+    for (const std::uint8_t b : bytes) {
+        *p++ = '$';
+        *p++ = kHexDigits[b >> 4];
+        *p++ = kHexDigits[b & 0x0F];
+        *p++ = ' ';
+    }
 }
 
 // At least two digits with a leading zero (the fields hold up to 127).
@@ -489,18 +504,20 @@ bool Decode_Records(std::vector<TVariable_MBus>& list, std::span<const std::uint
         std::uint64_t storage = (dif >> 6) & 0x01;
         std::uint32_t tariff = 0;
         std::uint32_t unit = 0;
+        std::array<std::uint8_t, kMaxExtensions> difes{};
         for (bool more = (dif & 0x80) != 0; more;) {
             if (rec.numdife == kMaxExtensions || !available(1)) {
                 return cut_short();
             }
             const std::uint8_t dife = data[pos++];
             const int n = rec.numdife++;
+            difes[static_cast<std::size_t>(n)] = dife;
             storage |= std::uint64_t{dife & 0x0Fu} << (1 + 4 * n);
             tariff |= ((dife >> 4) & 0x03u) << (2 * n);
             unit |= ((dife >> 6) & 0x01u) << n;
-            append_hex_byte(rec.DIFE, dife, true);
             more = (dife & 0x80) != 0;
         }
+        assign_hex_list(rec.DIFE, std::span(difes).first(static_cast<std::size_t>(rec.numdife)));
         rec.storage_number = static_cast<std::int64_t>(storage);
         rec.tarif = tariff;
         rec.device = static_cast<std::uint16_t>(unit);
@@ -531,9 +548,9 @@ bool Decode_Records(std::vector<TVariable_MBus>& list, std::span<const std::uint
             }
             const std::uint8_t vife = data[pos++];
             vifes[static_cast<std::size_t>(rec.numvife++)] = vife;
-            append_hex_byte(rec.VIFE, vife, true);
             more = (vife & 0x80) != 0;
         }
+        assign_hex_list(rec.VIFE, std::span(vifes).first(static_cast<std::size_t>(rec.numvife)));
         if ((vif & 0x7F) == 0x7E || rec.dimension == kCodeSelection) {
             return cut_short();
         }
