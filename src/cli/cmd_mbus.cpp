@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_text_table.h"
 #include "cli/mbus_json.h"
 #include "common/hex.h"
 #include "mbus/decoder.h"
@@ -20,6 +21,14 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 using namespace core::mbus;
+
+// The texts the decoder adds, in the configured language; the table must outlive the options.
+DecodeOptions decode_options(const core::lang::TextTable& table) {
+    DecodeOptions options;
+    options.invalid_text = table[kTextInvalidValue];
+    options.manufacturer_vifes_text = table[kTextManufacturerVifes];
+    return options;
+}
 
 int print(const Json& j, Io io) {
     // Texts taken from the telegram may hold any bytes: show them, never fail on them.
@@ -39,7 +48,8 @@ int Decode_MBus(std::span<const std::string_view> args, Io io) {
         io.err << "decode-mbus: the telegram is not hexadecimal text\n";
         return kExitFailed;
     }
-    const auto decoded = Decode_Wired_Telegram(*bytes);
+    const auto table = Text_Table();
+    const auto decoded = Decode_Wired_Telegram(*bytes, decode_options(table));
     if (!decoded) {
         io.err << "decode-mbus: not a valid M-Bus telegram (expected 68 L L 68 ... CS 16 with a "
                   "correct checksum, more than 21 bytes)\n";
@@ -104,13 +114,19 @@ int Decode_WMBus(std::span<const std::string_view> args, Io io) {
     }
     // As in a scan: the first telegram makes the meter known; with a key, the same telegram is
     // taken again as the meter's next one.
+    const auto table = Text_Table();
+    const auto options = decode_options(table);
     wMBus_List list;
     const auto now = std::chrono::system_clock::now();
-    auto index = Process_Datagram(list, *bytes, module, now);
+    auto index = Process_Datagram(list, *bytes, module, now, options);
     if (index && key) {
         list[*index].Enable_Key = true;
         list[*index].Key = *key;
-        index = Process_Datagram(list, *bytes, module, now);
+        // Only the converter's radio module takes the transport header's mode 5 off before the
+        // telegram arrives; a telegram captured by another receiver still carries it.
+        std::vector<std::uint8_t> telegram = *bytes;
+        Decrypt_Tpl_Mode5(std::span(telegram).first(Telegram_End(telegram.size(), module)), *key);
+        index = Process_Datagram(list, telegram, module, now, options);
     }
     if (!index) {
         io.err << "decode-wmbus: the datagram was not taken as a telegram\n";

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <openssl/evp.h>
 #include <nlohmann/json.hpp>
 
+#include <array>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "cli_runner.h"
 
@@ -71,6 +75,74 @@ TEST(MbusCli, DecodeWirelessDatagram) {
     // The same telegram is not one of the RadioCrafts module (L + 1 bytes).
     EXPECT_EQ(test::Run_Cli(std::string("decode-wmbus ") + kMode7 + " --module radiocrafts").status,
               1);
+}
+
+// Hexadecimal text of bytes.
+std::string hex_of(const std::vector<std::uint8_t>& bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    for (const auto b : bytes) {
+        text += kDigits[b >> 4];
+        text += kDigits[b & 0x0F];
+    }
+    return text;
+}
+
+// A telegram in security mode 5 of its own transport header, as a receiver other than the
+// converter's radio module hands it on: AES-128-CBC with the initial vector of the header's
+// address (the link layer's for CI 7A) and eight copies of the access number.
+std::string mode5_datagram(bool long_header, const std::array<std::uint8_t, 16>& key) {
+    std::vector<std::uint8_t> t = {0x00, 0x44, 0x2D, 0x2C, 0x78, 0x56, 0x34, 0x12, 0x01, 0x37};
+    const std::vector<std::uint8_t> header =
+        long_header ? std::vector<std::uint8_t>{0x72, 0x21, 0x43, 0x65, 0x87, 0xB4, 0x09,
+                                                0x02, 0x07, 0x5A, 0x00, 0x10, 0x05}
+                    : std::vector<std::uint8_t>{0x7A, 0x5A, 0x00, 0x10, 0x05};
+    t.insert(t.end(), header.begin(), header.end());
+    std::array<std::uint8_t, 16> iv{};
+    const std::vector<std::uint8_t> address =
+        long_header ? std::vector<std::uint8_t>{0xB4, 0x09, 0x21, 0x43, 0x65, 0x87, 0x02, 0x07}
+                    : std::vector<std::uint8_t>(t.begin() + 2, t.begin() + 10);
+    std::copy(address.begin(), address.end(), iv.begin());
+    std::fill(iv.begin() + 8, iv.end(), std::uint8_t{0x5A});
+    const std::array<std::uint8_t, 16> plain = {0x2F, 0x2F, 0x0C, 0x13, 0x01, 0x00, 0x00, 0x00,
+                                                0x2F, 0x2F, 0x2F, 0x2F, 0x2F, 0x2F, 0x2F, 0x2F};
+    std::array<std::uint8_t, 16> cipher{};
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    int n = 0;
+    EVP_EncryptInit_ex(ctx, EVP_aes_128_cbc(), nullptr, key.data(), iv.data());
+    EVP_CIPHER_CTX_set_padding(ctx, 0);
+    EVP_EncryptUpdate(ctx, cipher.data(), &n, plain.data(), static_cast<int>(plain.size()));
+    EVP_CIPHER_CTX_free(ctx);
+    t.insert(t.end(), cipher.begin(), cipher.end());
+    t[0] = static_cast<std::uint8_t>(t.size() - 1);
+    t.push_back(0x00);  // as the Telit module delivers it: a status byte and the RSSI byte
+    t.push_back(0x50);
+    return hex_of(t);
+}
+
+TEST(MbusCli, DecodeWirelessDecryptsTheTransportHeadersMode5) {
+    const std::array<std::uint8_t, 16> key = {1, 2,  3,  4,  5,  6,  7,  8,
+                                              9, 10, 11, 12, 13, 14, 15, 16};
+    const std::string key_hex = hex_of({key.begin(), key.end()});
+    for (const bool long_header : {false, true}) {
+        SCOPED_TRACE(long_header ? "CI 72" : "CI 7A");
+        const std::string telegram = mode5_datagram(long_header, key);
+        auto r = test::Run_Cli("decode-wmbus " + telegram);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(nlohmann::json::parse(r.out)["Cripted"], true);
+        r = test::Run_Cli("decode-wmbus " + telegram + " --key " + key_hex);
+        ASSERT_EQ(r.status, 0) << r.err;
+        auto j = nlohmann::json::parse(r.out);
+        EXPECT_EQ(j["Cripted"], false);
+        ASSERT_GE(j["List_Var"].size(), 3u);  // the volume after two idle fillers
+        EXPECT_EQ(j["List_Var"][2]["ValueStr"], "0.001");
+        // A wrong key leaves the telegram encrypted, with no records.
+        r = test::Run_Cli("decode-wmbus " + telegram + " --key " + std::string(32, '0'));
+        ASSERT_EQ(r.status, 0) << r.err;
+        j = nlohmann::json::parse(r.out);
+        EXPECT_EQ(j["Cripted"], true);
+        EXPECT_TRUE(j["List_Var"].empty());
+    }
 }
 
 }  // namespace

@@ -54,10 +54,25 @@ constexpr std::array<std::string_view, 8> kWeekdays = {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-// "$" and the byte in two hex digits, with a blank after it in lists of extensions.
-void append_hex_byte(std::string& out, std::uint8_t b, bool blank = false) {
-    const char text[] = {'$', kHexDigits[b >> 4], kHexDigits[b & 0x0F], ' '};
-    out.append(text, blank ? 4 : 3);
+// "$" and the byte in two hex digits.
+void append_hex_byte(std::string& out, std::uint8_t b) {
+    const char text[] = {'$', kHexDigits[b >> 4], kHexDigits[b & 0x0F]};
+    out.append(text, sizeof text);
+}
+
+// A list of extensions, "$" + two hex digits + " " each, written in one go.
+void assign_hex_list(std::string& out, std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) {
+        return;  // most records have none
+    }
+    out.resize(4 * bytes.size());
+    char* p = out.data();
+    for (const std::uint8_t b : bytes) {
+        *p++ = '$';
+        *p++ = kHexDigits[b >> 4];
+        *p++ = kHexDigits[b & 0x0F];
+        *p++ = ' ';
+    }
 }
 
 // At least two digits with a leading zero (the fields hold up to 127).
@@ -79,12 +94,25 @@ void append_date_g(std::string& out, std::uint8_t b0, std::uint8_t b1) {
     append_two_digits(out, ((b0 >> 5) & 0x07) | ((b1 >> 4) << 3));
 }
 
-void append_date_f(std::string& out, std::span<const std::uint8_t> d) {
+// A value text marked as not to be trusted: " (" + the text + ")".
+void append_invalid(std::string& out, std::string_view invalid_text) {
+    out += " (";
+    out += invalid_text;
+    out += ')';
+}
+
+// Type F: minute, hour, then the type G date; bit 7 of the minute byte says the meter's clock
+// is not valid, so the time it shows must not pass for a reading.
+void append_date_f(std::string& out, std::span<const std::uint8_t> d,
+                   std::string_view invalid_text) {
     append_date_g(out, d[2], d[3]);
     out += ' ';
     append_two_digits(out, d[1] & 0x1F);
     out += ':';
     append_two_digits(out, d[0] & 0x3F);
+    if ((d[0] & 0x80) != 0) {
+        append_invalid(out, invalid_text);
+    }
 }
 
 void append_time_j(std::string& out, std::span<const std::uint8_t> d) {
@@ -129,10 +157,33 @@ double bcd_value(std::span<const std::uint8_t> d) {
     return static_cast<double>(negative ? -value : value);
 }
 
+// Meters send digits A to E (and F anywhere but as the sign) as placeholders of an error state,
+// not as a number.
+bool bcd_is_decimal(std::span<const std::uint8_t> d) {
+    for (std::size_t i = 0; i < d.size(); ++i) {
+        const bool sign_place = i + 1 == d.size() && d[i] >= 0xF0;
+        if ((!sign_place && (d[i] >> 4) > 9) || (d[i] & 0x0F) > 9) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The digits as sent, most significant first, marked as not a number.
+void append_invalid_bcd(std::string& out, std::span<const std::uint8_t> d,
+                        std::string_view invalid_text) {
+    for (std::size_t i = d.size(); i-- > 0;) {
+        out += kHexDigits[d[i] >> 4];
+        out += kHexDigits[d[i] & 0x0F];
+    }
+    append_invalid(out, invalid_text);
+}
+
 // Kind of a variable-length data field, from its length byte.
 struct VariableField {
     std::size_t length = 0;
     std::string text;
+    bool reserved = false;  // a length byte of no defined meaning: where the data ends is unknown
 };
 
 VariableField make_variable_field(std::uint8_t l) {
@@ -151,11 +202,13 @@ VariableField make_variable_field(std::uint8_t l) {
         return {std::size_t(l - 0xE0),
                 "Variable Length - Binary Number with " + std::to_string(l - 0xE0) + " Bytes"};
     }
-    if (l <= 0xFA) {
-        return {std::size_t(l - 0xF0), "Variable Length - Floating Point Number with " +
-                                           std::to_string(l - 0xF0) + " Bytes"};
+    // Long binary numbers: F0 to F4 hold 16 to 32 bytes in steps of four, F5 48 and F6 64.
+    if (l <= 0xF6) {
+        const std::size_t length = l <= 0xF4 ? 4u * (l - 0xECu) : l == 0xF5 ? 48u : 64u;
+        return {length,
+                "Variable Length - Binary Number with " + std::to_string(length) + " Bytes"};
     }
-    return {0, "Variable Length - Reserved"};
+    return {0, "Variable Length - Reserved", true};
 }
 
 // All 256 kinds, built once: records keep views of these texts.
@@ -229,12 +282,16 @@ struct Meaning {
 };
 
 // Fills the record's description and indices.
-Meaning interpret_vif(TVariable_MBus& rec, std::uint8_t vif, std::span<const std::uint8_t> vifes) {
+Meaning interpret_vif(TVariable_MBus& rec, std::uint8_t vif, std::span<const std::uint8_t> vifes,
+                      const DecodeOptions& options) {
     Meaning m;
     std::string& description = rec.Desc_Type_Data;
     const std::uint8_t low = vif & 0x7F;
     std::size_t loop_start = 0;
     rec.PrinVIFE = vifes.empty() ? 0 : vifes[0];
+    // After a manufacturer-specific VIF, or a VIFE 7F, the VIFEs are the manufacturer's own codes.
+    bool manufacturer_vifes = low == 0x7F;
+    bool named_manufacturer_vifes = false;
     if (low == 0x7D || low == 0x7B) {
         rec.casovif = low == 0x7D ? kVifFirstExtension : kVifSecondExtension;
         rec.type_data = kTypeDataInVife;
@@ -267,6 +324,28 @@ Meaning interpret_vif(TVariable_MBus& rec, std::uint8_t vif, std::span<const std
     for (std::size_t i = loop_start; i < vifes.size(); ++i) {
         const std::uint8_t code = vifes[i] & 0x7F;
         const VifeRow* entry = Vife_Row(code);
+        if (manufacturer_vifes) {
+            // A standard meaning would be a guess: named as the manufacturer's, with their codes
+            // so that records told apart by them stay apart. The VIFE index stays as it was given,
+            // since it identifies the record in network files written before.
+            if (!named_manufacturer_vifes) {
+                description += " - ";
+                description += options.manufacturer_vifes_text;
+                named_manufacturer_vifes = true;
+            }
+            description += ' ';
+            append_hex_byte(description, vifes[i]);
+            if (entry != nullptr && entry->effect == VifeEffect::Combinable) {
+                if (i + 1 < vifes.size()) {
+                    description += ' ';
+                    append_hex_byte(description, vifes[++i]);
+                }
+            } else if (entry != nullptr && rec.Type_Data_Vife == 0) {
+                rec.Type_Data_Vife = entry->row.Vife_Index(code);
+            }
+            continue;
+        }
+        manufacturer_vifes = code == 0x7F;
         if (entry == nullptr) {
             description = " - Reserved";
             continue;
@@ -297,7 +376,8 @@ Meaning interpret_vif(TVariable_MBus& rec, std::uint8_t vif, std::span<const std
 
 // Time point records name their data type in the description and show the value as a date or
 // time; false for a data-field code without a time-point form.
-bool time_point(TVariable_MBus& rec, std::uint8_t code, std::span<const std::uint8_t> d) {
+bool time_point(TVariable_MBus& rec, std::uint8_t code, std::span<const std::uint8_t> d,
+                std::string_view invalid_text) {
     std::string_view name;
     switch (code) {
         case 2:
@@ -306,7 +386,7 @@ bool time_point(TVariable_MBus& rec, std::uint8_t code, std::span<const std::uin
             break;
         case 4:
             name = "Time Point Date and Time (Type F)";
-            append_date_f(rec.ValueStr, d);
+            append_date_f(rec.ValueStr, d, invalid_text);
             break;
         case 3:
             name = "Time Point Extended Time Point (Type J)";
@@ -345,17 +425,24 @@ void fill_record(TVariable_MBus& rec, std::uint8_t vif, std::span<const std::uin
     rec.DataFieldStr = lvar ? std::string_view(variable_field(*lvar).text) : kDataFields[code].text;
     rec.Is_BCD = (code >= 9 && code <= 12) || code == 14;
 
-    const Meaning m = interpret_vif(rec, vif, vifes);
-    if (rec.casovif == kVifPrimary && rec.type_data == kTypeTimePoint && time_point(rec, code, d)) {
+    const Meaning m = interpret_vif(rec, vif, vifes, options);
+    if (rec.casovif == kVifPrimary && rec.type_data == kTypeTimePoint &&
+        time_point(rec, code, d, options.invalid_text)) {
         return;
     }
+    const bool bcd =
+        rec.Is_BCD ||
+        (lvar && ((*lvar >= 0xC0 && *lvar <= 0xC9) || (*lvar >= 0xD0 && *lvar <= 0xD9)));
     if (m.date_vife && code == 2) {
         append_date_g(rec.ValueStr, d[0], d[1]);
     } else if (m.date_vife && code == 4) {
-        append_date_f(rec.ValueStr, d);
-    } else if (rec.casovif == kVifPlainText && lvar && *lvar <= 0xBF) {
-        // Only a text data field reads as characters; a number keeps its numeric value.
-        rec.ValueStr.assign(d.begin(), d.end());
+        append_date_f(rec.ValueStr, d, options.invalid_text);
+    } else if (lvar && *lvar <= 0xBF) {
+        // A text data field, whatever the VIF: its characters are sent last first, like the
+        // plain-text VIF's unit.
+        rec.ValueStr.assign(d.rbegin(), d.rend());
+    } else if (bcd && !bcd_is_decimal(d)) {
+        append_invalid_bcd(rec.ValueStr, d, options.invalid_text);
     } else {
         Append_Value(rec.ValueStr, scale(numeric_value(code, lvar, d), m.exponent),
                      options.decimal_separator);
@@ -417,18 +504,20 @@ bool Decode_Records(std::vector<TVariable_MBus>& list, std::span<const std::uint
         std::uint64_t storage = (dif >> 6) & 0x01;
         std::uint32_t tariff = 0;
         std::uint32_t unit = 0;
+        std::array<std::uint8_t, kMaxExtensions> difes{};
         for (bool more = (dif & 0x80) != 0; more;) {
             if (rec.numdife == kMaxExtensions || !available(1)) {
                 return cut_short();
             }
             const std::uint8_t dife = data[pos++];
             const int n = rec.numdife++;
+            difes[static_cast<std::size_t>(n)] = dife;
             storage |= std::uint64_t{dife & 0x0Fu} << (1 + 4 * n);
             tariff |= ((dife >> 4) & 0x03u) << (2 * n);
             unit |= ((dife >> 6) & 0x01u) << n;
-            append_hex_byte(rec.DIFE, dife, true);
             more = (dife & 0x80) != 0;
         }
+        assign_hex_list(rec.DIFE, std::span(difes).first(static_cast<std::size_t>(rec.numdife)));
         rec.storage_number = static_cast<std::int64_t>(storage);
         rec.tarif = tariff;
         rec.device = static_cast<std::uint16_t>(unit);
@@ -459,9 +548,9 @@ bool Decode_Records(std::vector<TVariable_MBus>& list, std::span<const std::uint
             }
             const std::uint8_t vife = data[pos++];
             vifes[static_cast<std::size_t>(rec.numvife++)] = vife;
-            append_hex_byte(rec.VIFE, vife, true);
             more = (vife & 0x80) != 0;
         }
+        assign_hex_list(rec.VIFE, std::span(vifes).first(static_cast<std::size_t>(rec.numvife)));
         if ((vif & 0x7F) == 0x7E || rec.dimension == kCodeSelection) {
             return cut_short();
         }
@@ -473,6 +562,10 @@ bool Decode_Records(std::vector<TVariable_MBus>& list, std::span<const std::uint
                 return cut_short();
             }
             lvar = data[pos++];
+            if (variable_field(*lvar).reserved) {
+                // The data's length is unknown: nothing after it can be read as records.
+                return cut_short();
+            }
             length = variable_field(*lvar).length;
         }
         if (!available(length)) {
@@ -483,6 +576,97 @@ bool Decode_Records(std::vector<TVariable_MBus>& list, std::span<const std::uint
         pos += length;
     }
     return true;
+}
+
+namespace {
+
+// A unit of the fixed data structure as the quantity of a primary VIF, so that it reads like the
+// same quantity of a variable data record: the VIF (scale 10^0) and the power of ten of the unit.
+struct FixedUnit {
+    std::uint8_t vif;
+    int exponent;
+};
+
+constexpr std::uint8_t kNoVif = 0x6F;  // no quantity: the bare counter
+constexpr std::uint8_t kSameButHistoric = 0x3E;
+
+FixedUnit fixed_unit(std::uint8_t code) {
+    // Units in threes (x1, x10, x100) from 02 to 37: the VIF and the exponent of each three.
+    static constexpr std::array<FixedUnit, 18> kThrees = {{
+        {0x03, 0},   // Wh
+        {0x03, 3},   // kWh
+        {0x03, 6},   // MWh
+        {0x08, 3},   // kJ
+        {0x08, 6},   // MJ
+        {0x08, 9},   // GJ
+        {0x2B, 0},   // W
+        {0x2B, 3},   // kW
+        {0x2B, 6},   // MW
+        {0x30, 3},   // kJ/h
+        {0x30, 6},   // MJ/h
+        {0x30, 9},   // GJ/h
+        {0x16, -6},  // ml
+        {0x16, -3},  // l
+        {0x16, 0},   // m3
+        {0x3E, -6},  // ml/h
+        {0x3E, -3},  // l/h
+        {0x3E, 0},   // m3/h
+    }};
+    if (code >= 0x02 && code <= 0x37) {
+        const FixedUnit& three = kThrees[static_cast<std::size_t>((code - 0x02) / 3)];
+        return {three.vif, three.exponent + (code - 0x02) % 3};
+    }
+    if (code == 0x39) {
+        return {0x6E, 0};  // units for heat cost allocators
+    }
+    // Times, dates, thousandths of a degree of an unnamed temperature, no unit, reserved.
+    return {kNoVif, 0};
+}
+
+}  // namespace
+
+void Decode_Fixed_Counters(std::vector<TVariable_MBus>& list, std::uint8_t status,
+                           std::span<const std::uint8_t, 2> medium_unit,
+                           std::span<const std::uint8_t, 8> counters,
+                           const DecodeOptions& options) {
+    // Status bit 7: the counters are binary, else BCD; bit 6: they were stored at a fixed date.
+    const bool binary = (status & 0x80) != 0;
+    const std::int64_t stored = (status >> 6) & 0x01;
+    const std::uint8_t unit1 = medium_unit[0] & 0x3F;
+    const std::uint8_t unit2 = medium_unit[1] & 0x3F;
+    for (std::size_t n = 0; n < 2; ++n) {
+        const auto d = counters.subspan(4 * n, 4);
+        // Counter 2 may be counter 1's quantity at an earlier date.
+        const bool historic = n == 1 && unit2 == kSameButHistoric;
+        const FixedUnit unit = fixed_unit(n == 0 || historic ? unit1 : unit2);
+        TVariable_MBus& rec = list.emplace_back();
+        rec.dimension = binary ? 4 : 12;
+        rec.DataFieldStr = kDataFields[rec.dimension].text;
+        rec.FunctionFieldStr = kFunctionTexts[0];
+        rec.Is_BCD = !binary;
+        rec.storage_number = historic ? 1 : stored;
+        rec.nbyte = 4;
+        rec.dato_A = static_cast<std::int32_t>(little_endian_signed(d));
+        rec.totdati.resize(8);
+        for (std::size_t i = 0; i < d.size(); ++i) {
+            rec.totdati[2 * i] = kHexDigits[d[i] >> 4];
+            rec.totdati[2 * i + 1] = kHexDigits[d[i] & 0x0F];
+        }
+        const VifRow* row = Primary_Vif_Row(unit.vif);
+        rec.Desc_Type_Data = row->Text(unit.vif);
+        rec.type_data = row->type_index;
+        if (binary || bcd_is_decimal(d)) {
+            const double value =
+                binary ? static_cast<double>(little_endian_signed(d)) : bcd_value(d);
+            Append_Value(rec.ValueStr, scale(value, unit.exponent), options.decimal_separator);
+        } else {
+            append_invalid_bcd(rec.ValueStr, d, options.invalid_text);
+        }
+    }
+}
+
+std::uint8_t Fixed_Medium(std::span<const std::uint8_t, 2> medium_unit) {
+    return static_cast<std::uint8_t>((medium_unit[0] >> 6) | ((medium_unit[1] >> 6) << 2));
 }
 
 std::string Medium_Text(std::uint8_t medium) {

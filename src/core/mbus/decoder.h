@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "lang/builtin_texts.h"
+
 namespace core::mbus {
 
 // One decoded data record of a meter's telegram. A plain value: the scan engine fills lists of
@@ -54,9 +56,16 @@ inline constexpr std::uint8_t kVifSecondExtension = 2;
 inline constexpr std::uint8_t kVifManufacturer = 100;
 inline constexpr std::uint8_t kVifPlainText = 101;
 
+// Texts the decoder adds to value texts and descriptions.
+inline constexpr int kTextInvalidValue = 1146;
+inline constexpr int kTextManufacturerVifes = 1147;
+
 struct DecodeOptions {
     bool wireless = false;  // keep idle fillers as records that are not real records
     char decimal_separator = '.';
+    // In the user's language; the views must outlive the decoding (the built-in texts do).
+    std::string_view invalid_text = lang::kBuiltinTexts[kTextInvalidValue];
+    std::string_view manufacturer_vifes_text = lang::kBuiltinTexts[kTextManufacturerVifes];
 };
 
 // Decodes the record area `data` and appends one record per decoded data record. Returns false
@@ -64,6 +73,16 @@ struct DecodeOptions {
 // beyond `data`: a record cut short ends the decoding and keeps what was decoded before it.
 bool Decode_Records(std::vector<TVariable_MBus>& list, std::span<const std::uint8_t> data,
                     const DecodeOptions& options = {});
+
+// The two counters of a fixed data structure answer (CI 73): its status byte, its two medium and
+// unit bytes and the eight counter bytes, counter 1 first. Appends two records.
+void Decode_Fixed_Counters(std::vector<TVariable_MBus>& list, std::uint8_t status,
+                           std::span<const std::uint8_t, 2> medium_unit,
+                           std::span<const std::uint8_t, 8> counters,
+                           const DecodeOptions& options = {});
+
+// The medium of a fixed data structure: two bits in each medium and unit byte.
+std::uint8_t Fixed_Medium(std::span<const std::uint8_t, 2> medium_unit);
 
 // Text of a medium (device type) code.
 std::string Medium_Text(std::uint8_t medium);

@@ -27,6 +27,12 @@ Fixed_Header Read_Fixed_Header(std::span<const std::uint8_t> frame) {
     h.A = frame[5];
     h.Ident = std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
               std::uint32_t{p[3]} << 24;
+    if (frame[6] == kCiFixedData) {
+        h.Access_Number = p[4];
+        h.Status = p[5];
+        h.Medium = Fixed_Medium(std::span<const std::uint8_t, 2>(p + 6, 2));
+        return h;
+    }
     h.Manufacturer = static_cast<std::uint16_t>(p[4] | p[5] << 8);
     h.Version = p[6];
     h.Medium = p[7];
@@ -53,6 +59,25 @@ std::span<const std::uint8_t> Record_Area(std::span<const std::uint8_t> frame) {
     return frame.subspan(kRecordsStart, frame.size() - 2 - kRecordsStart);
 }
 
+namespace {
+
+// The records of a valid telegram: the data records, or the counters of a fixed data structure
+// (none when the answer is too short to hold them). False when more records follow.
+bool decode_records(std::vector<TVariable_MBus>& list, std::span<const std::uint8_t> frame,
+                    const DecodeOptions& options) {
+    if (frame[6] != kCiFixedData) {
+        return Decode_Records(list, Record_Area(frame), options);
+    }
+    if (frame.size() >= kFixedDataLength) {
+        const auto* p = frame.data() + kFixedHeaderStart;
+        Decode_Fixed_Counters(list, p[5], std::span<const std::uint8_t, 2>(p + 6, 2),
+                              std::span<const std::uint8_t, 8>(p + 8, 8), options);
+    }
+    return true;
+}
+
+}  // namespace
+
 std::optional<Wired_Decode> Decode_Wired_Telegram(std::span<const std::uint8_t> frame,
                                                   const DecodeOptions& options) {
     if (!Is_Valid_Telegram(frame)) {
@@ -67,9 +92,10 @@ std::optional<Wired_Decode> Decode_Wired_Telegram(std::span<const std::uint8_t> 
     s.Version = result.header.Version;
     s.Medium = result.header.Medium;
     s.Status = result.header.Status;
-    s.descManufacture = Manufacturer_Letters(s.Manufacture);
+    // A fixed data structure names no manufacturer.
+    s.descManufacture = frame[6] == kCiFixedData ? "" : Manufacturer_Letters(s.Manufacture);
     s.descmedium = Medium_Text(s.Medium);
-    result.last_telegram = Decode_Records(s.List_Var, Record_Area(frame), options);
+    result.last_telegram = decode_records(s.List_Var, frame, options);
     return result;
 }
 
@@ -78,7 +104,7 @@ bool Append_Wired_Telegram(TSlave_MBus& slave, std::span<const std::uint8_t> fra
     if (!Is_Valid_Telegram(frame)) {
         return true;
     }
-    return Decode_Records(slave.List_Var, Record_Area(frame), options);
+    return decode_records(slave.List_Var, frame, options);
 }
 
 }  // namespace core::mbus

@@ -25,6 +25,11 @@ struct TSlave_MBus {
     std::vector<TVariable_MBus> List_Var;
 };
 
+// CI of an answer with the fixed data structure: identification number, access number, status,
+// medium and units, and two counters; no manufacturer, version or data records.
+inline constexpr std::uint8_t kCiFixedData = 0x73;
+inline constexpr std::size_t kFixedDataLength = 25;
+
 // Byte positions of a long-frame answer.
 inline constexpr std::size_t kFixedHeaderStart = 7;
 inline constexpr std::size_t kRecordsStart = 19;

@@ -9,6 +9,7 @@ namespace {
 constexpr std::uint8_t kFiller = 0x2F;
 constexpr std::size_t kCiPos = 10;
 constexpr std::size_t kAflLengthPos = 14;  // CI 8C + 90: length of the authentication layer
+constexpr std::size_t kAflStart = 15;      // the authentication layer's first field
 
 // One row per CI layout; positions count from the datagram's first byte. For the layout with
 // the authentication and fragmentation layer the positions add its length A (byte 14).
@@ -20,14 +21,21 @@ struct Layout_Row {
     std::size_t records_start;
     Plain_Rule rule;
     bool plus_afl_length;
+    std::uint8_t afl_ci = 0;  // the transport header's CI after the authentication layer; 0: any
 };
 
-constexpr std::array<Layout_Row, 9> kLayouts = {{
+constexpr std::array<Layout_Row, 11> kLayouts = {{
     {0x7A, 0, 0, 13, 15, Plain_Rule::Mode0_Or_Mode5_Filler, false},
     {0x72, 0, 0, 21, 23, Plain_Rule::Mode0_Or_Filler, false},
+    // An application layer without transport header, as meters send it without a link-layer
+    // extension too.
+    {0x78, 0, 0, 0, 11, Plain_Rule::Always, false},
     {0x8C, 13, 0x78, 0, 14, Plain_Rule::Always, false},
     {0x8C, 13, 0x7A, 16, 18, Plain_Rule::Mode0_Or_Mode5_Filler, false},
     {0x8C, 13, 0x72, 24, 26, Plain_Rule::Mode0_Or_Mode5_Filler, false},
+    // The authentication layer followed by the long transport header (a radio adapter names the
+    // meter there) or by the short one.
+    {0x8C, 13, 0x90, 26, 29, Plain_Rule::Filler_Only, true, 0x72},
     {0x8C, 13, 0x90, 18, 21, Plain_Rule::Filler_Only, true},
     {0x8D, 19, 0x78, 0, 20, Plain_Rule::Always, false},
     {0x8D, 19, 0x7A, 22, 24, Plain_Rule::Mode0_Or_Mode5_Filler, false},
@@ -67,7 +75,7 @@ std::size_t mac_length(std::uint8_t authentication_type) {
 }
 
 // Decrypts `count` bytes from `start` in place; false when they do not lie inside the telegram.
-bool cbc_in_place(std::vector<std::uint8_t>& t, std::size_t start, std::size_t count,
+bool cbc_in_place(std::span<std::uint8_t> t, std::size_t start, std::size_t count,
                   const Aes_Key& key, const Aes_Block& iv, bool require_fillers) {
     // At most 15 blocks, as the configuration field counts them; decrypted on the stack so that
     // a telegram that fails the check is left as it was.
@@ -118,6 +126,9 @@ std::optional<Telegram_Layout> Layout_Of(std::span<const std::uint8_t> t) {
             continue;
         }
         const std::size_t shift = row.plus_afl_length ? at(t, kAflLengthPos) : 0;
+        if (row.afl_ci != 0 && at(t, kAflStart + shift) != row.afl_ci) {
+            continue;
+        }
         const std::size_t cf_pos = row.cf_pos == 0 ? 0 : row.cf_pos + shift;
         const std::size_t optional = row.plus_afl_length ? mode7_optional_bytes(t, cf_pos) : 0;
         return Telegram_Layout{row.ci, row.inner_ci, cf_pos, row.records_start + shift + optional,
@@ -170,15 +181,44 @@ Decrypt_Outcome Decrypt_Mode5(std::vector<std::uint8_t>& t, const Aes_Key& key) 
                                                             : Decrypt_Outcome::Skipped;
 }
 
+Decrypt_Outcome Decrypt_Tpl_Mode5(std::span<std::uint8_t> t, const Aes_Key& key) {
+    const std::uint8_t ci = at(t, kCiPos);
+    const bool long_header = ci == 0x72;
+    const std::size_t access = long_header ? 19 : 11;
+    const std::size_t cf = access + 2;
+    const std::size_t start = cf + 2;
+    if ((ci != 0x7A && !long_header) || (at(t, cf + 1) & 0x1F) != 5 || fillers_at(t, start)) {
+        return Decrypt_Outcome::Not_Tried;
+    }
+    // Manufacturer, identification number, version and device type, then the access number.
+    Aes_Block iv{};
+    if (long_header) {
+        const std::size_t order[] = {15, 16, 11, 12, 13, 14, 17, 18};
+        for (std::size_t i = 0; i < std::size(order); ++i) {
+            iv[i] = t[order[i]];
+        }
+    } else {
+        std::copy(t.begin() + 2, t.begin() + 10, iv.begin());
+    }
+    std::fill(iv.begin() + 8, iv.end(), t[access]);
+    const std::size_t blocks = at(t, cf) >> 4;
+    return cbc_in_place(t, start, blocks * 16, key, iv, false) ? Decrypt_Outcome::Decrypted
+                                                               : Decrypt_Outcome::Skipped;
+}
+
 Decrypt_Outcome Decrypt_Mode7(std::vector<std::uint8_t>& t, const Aes_Key& key) {
     const std::size_t a = at(t, kAflLengthPos);
-    if (at(t, kCiPos) != 0x8C || at(t, 13) != 0x90 || at(t, a + 15) != 0x7A ||
-        (at(t, a + 19) & 0x1F) != 7 || a + 22 >= t.size() ||
-        fillers_at(t, a + 21 + mode7_optional_bytes(t, a + 18))) {
+    const std::size_t tpl = kAflStart + a;
+    // The short transport header, or the long one with the meter's own address.
+    const bool long_header = at(t, tpl) == 0x72;
+    const std::size_t cf = tpl + (long_header ? 11 : 3);
+    if (at(t, kCiPos) != 0x8C || at(t, 13) != 0x90 || (at(t, tpl) != 0x7A && !long_header) ||
+        (at(t, cf + 1) & 0x1F) != 7 || cf + 4 >= t.size() ||
+        fillers_at(t, cf + 3 + mode7_optional_bytes(t, cf))) {
         return Decrypt_Outcome::Not_Tried;
     }
     // Authentication and fragmentation layer: only the message counter is used.
-    std::size_t pos = 15;
+    std::size_t pos = kAflStart;
     const std::uint16_t fcl = le16(t, pos);
     pos += 2;
     std::uint8_t authentication_type = 0;
@@ -203,13 +243,13 @@ Decrypt_Outcome Decrypt_Mode7(std::vector<std::uint8_t>& t, const Aes_Key& key) 
         pos += 2;
     }
     // The layer's fields must end where its length says the transport header begins.
-    if (pos != a + 15 || at(t, pos) != 0x7A || (at(t, pos + 4) & 0x1F) != 7) {
+    if (pos != tpl) {
         return Decrypt_Outcome::Skipped;
     }
-    const std::uint8_t cf_low = at(t, pos + 3);
-    const std::uint8_t cf_high = at(t, pos + 4);
-    const std::uint8_t cfe = at(t, pos + 5);
-    std::size_t cipher_start = pos + 6;
+    const std::uint8_t cf_low = at(t, cf);
+    const std::uint8_t cf_high = at(t, cf + 1);
+    const std::uint8_t cfe = at(t, cf + 2);
+    std::size_t cipher_start = cf + 3;
     // Optional fields after the extension; the ciphertext follows them.
     if (cfe & 0x40) {
         cipher_start += 1;
@@ -217,7 +257,9 @@ Decrypt_Outcome Decrypt_Mode7(std::vector<std::uint8_t>& t, const Aes_Key& key) 
     if (cf_high & 0x20) {
         cipher_start += 4;
     }
-    const std::array<std::uint8_t, 4> ident = {t[4], t[5], t[6], t[7]};
+    // The key belongs to the meter: behind a radio adapter its number is the long header's.
+    const std::size_t id = long_header ? tpl + 1 : 4;
+    const std::array<std::uint8_t, 4> ident = {t[id], t[id + 1], t[id + 2], t[id + 3]};
     const Aes_Key derived = Aes_Cmac(key, Mode7_Kdf_Input(counter, ident));
     const std::size_t blocks = cf_low >> 4;
     return cbc_in_place(t, cipher_start, blocks * 16, derived, Aes_Block{}, true)
@@ -240,7 +282,7 @@ std::optional<std::size_t> Process_Datagram(wMBus_List& list,
     }
     const std::int8_t rssi = Rssi_From_Byte(datagram.back(), module);
     const std::uint8_t ci = t[kCiPos];
-    const bool link_address = ci == 0x7A || ci == 0x8C || ci == 0x8D;
+    const bool link_address = ci == 0x7A || ci == 0x78 || ci == 0x8C || ci == 0x8D;
     const std::size_t ala = link_address ? 4 : 11;
     const auto ala_manufacturer = link_address ? le16(t, 2) : le16(t, 15);
     const auto ala_address = static_cast<std::int32_t>(le32(t, ala));

@@ -86,6 +86,11 @@ enum class Decrypt_Outcome {
 
 // Security mode 5 (CI 8C with inner CI 7A), in place.
 Decrypt_Outcome Decrypt_Mode5(std::vector<std::uint8_t>& telegram, const Aes_Key& key);
+// Security mode 5 of a telegram's own transport header (CI 7A or 72), in place, with the initial
+// vector from the header's address (the link layer's for CI 7A). The converter's radio module
+// does this itself for the meters whose keys it holds; a telegram taken by any other receiver
+// still carries it. Not tried when the data already starts with 2F 2F.
+Decrypt_Outcome Decrypt_Tpl_Mode5(std::span<std::uint8_t> telegram, const Aes_Key& key);
 // Security mode 7 (CI 8C with the authentication and fragmentation layer), in place.
 Decrypt_Outcome Decrypt_Mode7(std::vector<std::uint8_t>& telegram, const Aes_Key& key);
 

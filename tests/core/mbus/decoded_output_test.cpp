@@ -109,9 +109,9 @@ TEST(DecodedOutput, RepositoryWiredFramesAreUnchanged) {
     const auto dir = test::Mbus_Data_Dir() / "wired";
     ASSERT_EQ(hex_files(dir).size(), 57U);
     EXPECT_EQ(test::Sha256_Hex(decode_folder(dir, '.')),
-              "2a31c11c3a3a1a3a4e786ba1970499bddc4a8e5dd1f898d46bf27a65f7ab7e22");
+              "f21f6631116698ffcdbfbf41b51b649e77af1d56e52c4e3f91905ac8f820cf61");
     EXPECT_EQ(test::Sha256_Hex(decode_folder(dir, ',')),
-              "5c402dd5a0d28e346e13a9f4312e597fac43917070f13c5608e31bafa48babae");
+              "2b61b2190a37ebc5ee572ed564ec98793e49158c415cdae6c4ab496c0b316366");
 }
 
 TEST(DecodedOutput, PublicWiredFramesAreUnchanged) {
@@ -120,7 +120,7 @@ TEST(DecodedOutput, PublicWiredFramesAreUnchanged) {
         GTEST_SKIP() << "no wired samples under " << dir;
     }
     EXPECT_EQ(test::Sha256_Hex(decode_folder(dir, '.')),
-              "987a65e0a92db8d0b3fab35fe4dece0c1db6fee1a1bfc59b68c848a531eb2108");
+              "44c37878145e391ad302a46f5d4dd22064de3debde604ff93ada5073d7d9d57a");
 }
 
 // Record areas built from a fixed pseudo-random sequence: every data-field code, DIFEs, any VIF
@@ -162,7 +162,8 @@ Bytes random_records(std::mt19937& gen) {
                                                                       0xD9, 0xE4, 0xF4, 0xFB};
             const std::uint8_t l = kVariable[pick(kVariable.size())];
             area.push_back(l);
-            length = l <= 0xBF ? l : l <= 0xFA ? (l & 0x0F) : 0;
+            // F0 to F4: binary numbers of 16 to 32 bytes; FB: reserved, the decoding ends.
+            length = l <= 0xBF ? l : l < 0xF0 ? (l & 0x0F) : l <= 0xF4 ? 4u * (l - 0xECu) : 0;
         }
         for (std::size_t i = 0; i < length; ++i) {
             area.push_back(static_cast<std::uint8_t>(pick(256)));
@@ -182,7 +183,7 @@ TEST(DecodedOutput, RandomRecordsAreUnchanged) {
         append(out, list);
     }
     EXPECT_EQ(test::Sha256_Hex(out),
-              "c32ece5edef2f6d26dcb17085bc677c2a857a70b7f10f849b2391d0472b5d1d1");
+              "e6cf4a89c0207c63a92f3f60a3875bd8e7222bdcd61d7a2ee808037a6278f1bb");
 }
 
 TEST(DecodedOutput, ValueTextsAreUnchanged) {
@@ -249,7 +250,7 @@ TEST(DecodedOutput, PublicWirelessTelegramsAreUnchanged) {
         }
     }
     EXPECT_EQ(test::Sha256_Hex(out),
-              "789991cc36a387a9f7f2499bfe077ef575cef747cded08efa2f4095700ff1f9c");
+              "a991fc9e433b895d436590ef4d6aac4b6bf2c2b70f84baca23c8d221cec7f4fd");
 }
 
 // Own telegrams under the all-zero key: security mode 5 behind CI 8C, and mode 7.

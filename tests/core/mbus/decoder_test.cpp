@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -145,41 +147,236 @@ struct VariableCase {
     std::int32_t nbyte;
 };
 
+// Data bytes of a given count after a record of that kind, then a record "01 13 05".
+std::string with_data(const char* head, std::size_t count) {
+    std::string hex = head;
+    for (std::size_t i = 0; i < count; ++i) {
+        hex += " 2F";
+    }
+    return hex + " 01 13 05";
+}
+
 TEST(MbusDecoder, VariableLengthKinds) {
+    // Each kind takes its own number of data bytes; the record after it is read where it starts.
     const VariableCase cases[] = {
-        {"0D 13 02 41 42", "Variable Length - ASCII String with 2characters", "0", 2},
-        {"0D 13 C2 34 12", "Variable Length - Positive BCD Number with 4 digits", "1.234", 2},
-        {"0D 13 D2 34 12", "Variable Length - Negative BCD Number with 4 digits", "-1.234", 2},
-        {"0D 13 E2 34 12", "Variable Length - Binary Number with 2 Bytes", "0", 2},
-        {"0D 13 F2 34 12", "Variable Length - Floating Point Number with 2 Bytes", "0", 2},
-        {"0D 13 FB", "Variable Length - Reserved", "0", 0},
+        {"0D 13 02", "Variable Length - ASCII String with 2characters", "//", 2},
+        {"0D 13 C2", "Variable Length - Positive BCD Number with 4 digits", nullptr, 2},
+        {"0D 13 D2", "Variable Length - Negative BCD Number with 4 digits", nullptr, 2},
+        {"0D 13 E2", "Variable Length - Binary Number with 2 Bytes", "0", 2},
+        // F0 to F4 are binary numbers of 16 to 32 bytes, F5 of 48 and F6 of 64.
+        {"0D 13 F0", "Variable Length - Binary Number with 16 Bytes", "0", 16},
+        {"0D 13 F2", "Variable Length - Binary Number with 24 Bytes", "0", 24},
+        {"0D 13 F4", "Variable Length - Binary Number with 32 Bytes", "0", 32},
+        {"0D 13 F5", "Variable Length - Binary Number with 48 Bytes", "0", 48},
+        {"0D 13 F6", "Variable Length - Binary Number with 64 Bytes", "0", 64},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hex);
+        const auto list = decode(with_data(c.hex, static_cast<std::size_t>(c.nbyte)));
+        ASSERT_EQ(list.size(), 2u);
+        EXPECT_EQ(list[0].DataFieldStr, c.data_field);
+        if (c.value != nullptr) {
+            EXPECT_EQ(list[0].ValueStr, c.value);
+        }
+        EXPECT_EQ(list[0].nbyte, c.nbyte);
+        EXPECT_FALSE(list[0].Is_BCD);
+        EXPECT_EQ(list[1].Desc_Type_Data, "Volume m3");
+        EXPECT_EQ(list[1].ValueStr, "0.005");
+    }
+    EXPECT_EQ(decode("0D 13 C2 34 12")[0].ValueStr, "1.234");
+    EXPECT_EQ(decode("0D 13 D2 34 12")[0].ValueStr, "-1.234");
+    // F7 to FF have no defined length: nothing from there on is taken for a record.
+    for (const char* reserved : {"F7", "FA", "FB", "FF"}) {
+        SCOPED_TRACE(reserved);
+        bool last = false;
+        const auto list =
+            decode(std::string("01 13 01 0D 13 ") + reserved + " 01 13 05 01 13 06", &last);
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0].ValueStr, "0.001");
+        EXPECT_TRUE(last);
+    }
+}
+
+struct TextCase {
+    const char* hex;
+    const char* value;
+};
+
+// Text data is sent last character first, whatever the VIF: fabrication numbers, model names,
+// and the data of a plain-text VIF alike.
+TEST(MbusDecoder, TextDataReadsLastCharacterFirst) {
+    const TextCase cases[] = {
+        {"0D 78 05 34 33 32 31 47", "G1234"},
+        {"0D FD 0B 06 35 33 32 44 56 52", "RVD235"},
+        {"0D 13 03 43 42 41", "ABC"},
+        {"0D 7C 01 4C 04 39 30 41 4C", "LA09"},
+        {"0D 78 00", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.hex);
         const auto list = decode(c.hex);
         ASSERT_EQ(list.size(), 1u);
-        EXPECT_EQ(list[0].DataFieldStr, c.data_field);
         EXPECT_EQ(list[0].ValueStr, c.value);
-        EXPECT_EQ(list[0].nbyte, c.nbyte);
-        EXPECT_FALSE(list[0].Is_BCD);
+    }
+}
+
+// Bit 7 of a type F time's minute byte says that the meter's clock is not valid.
+TEST(MbusDecoder, TypeFTimeMarkedInvalid) {
+    const TextCase cases[] = {
+        {"04 6D A1 15 E9 17", "09/07/15 21:33 (invalid)"},
+        {"04 6D 21 15 E9 17", "09/07/15 21:33"},
+        {"04 93 6A A1 15 E9 17", "09/07/15 21:33 (invalid)"},  // a date VIFE, type F
+        {"02 6C E9 17", "09/07/15"},                           // type G has no such bit
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hex);
+        const auto list = decode(c.hex);
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0].ValueStr, c.value);
+    }
+    // The mark in the user's language.
+    DecodeOptions german;
+    german.invalid_text = "ungültig";
+    EXPECT_EQ(decode("04 6D A1 15 E9 17", nullptr, german)[0].ValueStr,
+              "09/07/15 21:33 (ungültig)");
+}
+
+// BCD digits A to F (but the sign F on top) are an error state's placeholders, not a number:
+// the digits are shown as sent, most significant first, and marked.
+TEST(MbusDecoder, NonDecimalBcdIsInvalid) {
+    const TextCase cases[] = {
+        {"0C 2B BD EB DD DD", "DDDDEBBD (invalid)"},
+        {"0B 3B BD EB DD", "DDEBBD (invalid)"},
+        {"0A 13 F1 05", "05F1 (invalid)"},  // F away from the sign's place
+        {"0A 13 0A 00", "000A (invalid)"},
+        {"0D 13 C2 3A 12", "123A (invalid)"},
+        {"0E 13 00 00 00 00 00 E0", "E00000000000 (invalid)"},
+        {"0A 5A 05 F1", "-10.5"},  // the sign
+        {"0C 13 78 56 34 12", "12345.678"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hex);
+        const auto list = decode(c.hex);
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0].ValueStr, c.value);
+    }
+}
+
+struct ManufacturerVifeCase {
+    const char* hex;
+    const char* description;
+    const char* value;
+    int vife_index;
+};
+
+// After a manufacturer-specific VIF or a VIFE 7F the VIFEs are the manufacturer's codes: named
+// as such, without standard texts or scaling; the VIFE index stays as it was.
+TEST(MbusDecoder, ManufacturerVifesAreNamedSo) {
+    const ManufacturerVifeCase cases[] = {
+        {"01 FF E1 FF 01 0D", "Manufacturer Specific - Manufacturer Specific VIFEs $E1 $FF $01",
+         "13", 101},
+        {"04 AB FF 01 0E 00 00 00",
+         "Power W - Next VIFEs and Data of This Block Are Manufacturer Specific - Manufacturer "
+         "Specific VIFEs $01",
+         "14", 107},
+        {"04 93 FF 74 10 27 00 00",
+         "Volume m3 - Next VIFEs and Data of This Block Are Manufacturer Specific - Manufacturer "
+         "Specific VIFEs $74",
+         "10", 107},
+        {"01 7F 05", "Manufacturer Specific", "5", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hex);
+        const auto list = decode(c.hex);
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0].Desc_Type_Data, c.description);
+        EXPECT_EQ(list[0].ValueStr, c.value);
+        EXPECT_EQ(list[0].Type_Data_Vife, c.vife_index);
     }
 }
 
 TEST(MbusDecoder, PlainTextVifIsReadInReverse) {
-    // The unit "kWh" is sent as h W k; a text value keeps its received order.
+    // The unit "kWh" is sent as h W k, and a text value last character first as well.
     auto list = decode("0D 7C 03 68 57 6B 02 41 42");
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].VIF_ASCII, "kWh");
     EXPECT_EQ(list[0].type_data, 21);
     EXPECT_EQ(list[0].casovif, core::mbus::kVifPlainText);
     EXPECT_EQ(list[0].vifvalue, -1);
-    EXPECT_EQ(list[0].ValueStr, "AB");
+    EXPECT_EQ(list[0].ValueStr, "BA");
     // With its extension bit set the VIFEs follow the text; a number stays a number.
     list = decode("02 FC 03 48 52 25 74 22 15");
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].VIF_ASCII, "%RH");
     EXPECT_EQ(list[0].VIFE, "$74 ");
     EXPECT_EQ(list[0].ValueStr, "54.1");
+}
+
+struct FixedCase {
+    std::uint8_t status;
+    const char* units;
+    const char* counters;
+    const char* description[2];
+    const char* value[2];
+    std::int64_t storage[2];
+};
+
+// The counters of a fixed data structure read as the same quantities of variable records: BCD
+// or binary by status bit 7, stored at a fixed date by bit 6; counter 2's unit 3E repeats
+// counter 1's as an earlier value.
+TEST(MbusDecoder, FixedDataStructureCounters) {
+    const FixedCase cases[] = {
+        {0x00,
+         "05 69",
+         "31 65 00 00 69 00 00 00",
+         {"Energy Wh", "Volume m3"},
+         {"6531000", "0.069"},
+         {0, 0}},
+        {0x80,
+         "2C 35",
+         "10 27 00 00 0A 00 00 00",
+         {"Volume m3", "Volume Flow m3/h"},
+         {"10000", "10"},
+         {0, 0}},
+        {0x40,
+         "E9 7E",
+         "01 00 00 00 35 01 00 00",
+         {"Volume m3", "Volume m3"},
+         {"0.001", "0.135"},
+         {1, 1}},
+        {0x00,
+         "17 3F",
+         "12 34 56 78 AB 00 00 00",
+         {"Power W", ""},
+         {"78563412000", "000000AB (invalid)"},
+         {0, 0}},
+        {0x00,
+         "39 13",
+         "05 00 00 00 01 00 00 00",
+         {"Units for H.C.A.", "Energy J"},
+         {"5", "100000000000"},
+         {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.counters);
+        const auto units = test::Hex(c.units);
+        const auto counters = test::Hex(c.counters);
+        std::vector<TVariable_MBus> list;
+        core::mbus::Decode_Fixed_Counters(list, c.status,
+                                          std::span<const std::uint8_t, 2>(units.data(), 2),
+                                          std::span<const std::uint8_t, 8>(counters.data(), 8));
+        ASSERT_EQ(list.size(), 2u);
+        for (std::size_t n = 0; n < 2; ++n) {
+            EXPECT_EQ(list[n].Desc_Type_Data, c.description[n]);
+            EXPECT_EQ(list[n].ValueStr, c.value[n]);
+            EXPECT_EQ(list[n].storage_number, c.storage[n]);
+            EXPECT_EQ(list[n].Is_BCD, (c.status & 0x80) == 0);
+            EXPECT_EQ(list[n].nbyte, 4);
+            EXPECT_TRUE(list[n].DIF.empty());  // no data record was received
+        }
+    }
+    EXPECT_EQ(core::mbus::Fixed_Medium(std::array<std::uint8_t, 2>{0x05, 0x69}), 4);
+    EXPECT_EQ(core::mbus::Fixed_Medium(std::array<std::uint8_t, 2>{0xE9, 0x7E}), 7);
 }
 
 TEST(MbusDecoder, SpecialDifs) {

@@ -22,16 +22,15 @@ namespace {
 namespace fs = std::filesystem;
 using core::mbus::TVariable_MBus;
 
-// Frames whose records are not where the decoder reads them, or that use a newer coding.
+// Frames whose values the peer leaves in units of their own.
 const std::set<std::string> kFramesDecodedDifferently = {
-    "manual_frame2",          // CI 73 (fixed data structure): no records at byte 19
-    "sen_pollusonic_2",       // CI 73 as well
-    "example_binary16_lvar",  // LVAR F0 is a 16-byte binary in the newer standard
+    "manual_frame2",     // the fixed data structure's counters in l, not m3
+    "sen_pollusonic_2",  // in kWh and l, not Wh and m3
 };
 
 // Single records whose values differ, by frame and record index.
 const std::set<std::pair<std::string, std::size_t>> kRecordsDecodedDifferently = {
-    // BCD with digits A-F (an error-state value): each nibble counts by its place.
+    // BCD with digits A-F (an error-state value): the peer counts each nibble by its place.
     {"ELS_Elster-F96-Plus", 4},
     {"ELS_Elster-F96-Plus", 5},
     {"abb_f95", 2},
@@ -162,6 +161,91 @@ TEST(MbusWiredSamples, RecordsAgreeWithThePeerLibrary) {
     }
     EXPECT_EQ(frames, 57);
     EXPECT_GT(values, 600);
+}
+
+// Records of the public frames where a plain reading of the standard gives another value than
+// a table-driven one would: text shown as characters last first, long binary numbers, the fixed
+// data structure, the invalid bit of a type F time, BCD placeholders of an error state and the
+// manufacturer's VIFEs.
+struct StandardRecord {
+    const char* frame;
+    std::size_t record;
+    const char* value;
+    const char* description;  // nullptr: not checked
+};
+
+const StandardRecord kStandardRecords[] = {
+    {"LGB_G350", 2, "G0017591208205814", "Fabrication No"},
+    {"siemens_rvd235", 2, "RVD235", "Parameter Set Identification"},
+    {"siemens_water", 6, "WFH21", "Parameter Set Identification"},
+    {"siemens_wfh21", 6, "WFH21", "Parameter Set Identification"},
+    {"ACW_Itron-CYBLE-M-Bus-14", 1, "09LA076755", "Vif in following String"},
+    {"example_binary16_lvar", 0, "0", "Vif in following String"},
+    {"sen_pollusonic_2", 0, "6531000", "Energy Wh"},
+    {"sen_pollusonic_2", 1, "0.069", "Volume m3"},
+    {"manual_frame2", 0, "0.001", "Volume m3"},
+    {"manual_frame2", 1, "0.135", "Volume m3"},
+    {"REL-Relay-Padpuls2", 1, "09/07/15 21:33 (invalid)", "Time Point Date and Time (Type F)"},
+    {"ELS_Elster-F96-Plus", 4, "DDDDEBBD (invalid)", "Power W"},
+    {"EMU_EMU-Professional-375-M-Bus", 26, "13",
+     "Manufacturer Specific - Manufacturer Specific VIFEs $E1 $FF $01"},
+    {"EMU_EMU-Professional-375-M-Bus", 6, "0",
+     "Power W - Next VIFEs and Data of This Block Are Manufacturer Specific - Manufacturer "
+     "Specific VIFEs $02"},
+};
+
+// Frames whose whole record list is pinned: no data bytes may turn into records.
+const std::pair<const char*, std::size_t> kRecordCounts[] = {
+    {"example_binary16_lvar", 1},
+    {"sen_pollusonic_2", 2},
+    {"manual_frame2", 2},
+};
+
+std::optional<core::mbus::Wired_Decode> decode_public_frame(const std::string& name) {
+    const fs::path file =
+        fs::path(SAMPLES_DIR) / "mbus" / "wired" / "test-frames" / (name + ".hex");
+    if (!fs::exists(file)) {
+        return std::nullopt;
+    }
+    return core::mbus::Decode_Wired_Telegram(test::Hex(read(file)));
+}
+
+TEST(MbusWiredSamples, RecordsDecodedByTheStandard) {
+    const fs::path folder = fs::path(SAMPLES_DIR) / "mbus" / "wired" / "test-frames";
+    if (!fs::is_directory(folder)) {
+        GTEST_SKIP() << "no public wired frames under " << folder;
+    }
+    for (const auto& c : kStandardRecords) {
+        SCOPED_TRACE(std::string(c.frame) + " record " + std::to_string(c.record));
+        const auto decoded = decode_public_frame(c.frame);
+        ASSERT_TRUE(decoded.has_value());
+        const auto& list = decoded->slave.List_Var;
+        ASSERT_LT(c.record, list.size());
+        EXPECT_EQ(list[c.record].ValueStr, c.value);
+        if (c.description != nullptr) {
+            EXPECT_EQ(list[c.record].Desc_Type_Data, c.description);
+        }
+    }
+    for (const auto& [frame, count] : kRecordCounts) {
+        SCOPED_TRACE(frame);
+        const auto decoded = decode_public_frame(frame);
+        ASSERT_TRUE(decoded.has_value());
+        EXPECT_EQ(decoded->slave.List_Var.size(), count);
+    }
+    const auto lvar = decode_public_frame("example_binary16_lvar");
+    ASSERT_TRUE(lvar.has_value());
+    EXPECT_EQ(lvar->slave.List_Var[0].nbyte, 16);
+    EXPECT_EQ(lvar->slave.List_Var[0].VIF_ASCII, "PW");
+    EXPECT_EQ(lvar->slave.List_Var[0].totdati, "96075B2A27A693013DB51AB3DCD13E17");
+    // The fixed data structure has no manufacturer; its medium lies in the unit bytes.
+    const auto fixed = decode_public_frame("sen_pollusonic_2");
+    ASSERT_TRUE(fixed.has_value());
+    EXPECT_EQ(fixed->slave.Secondary_Addresss, "90919293");
+    EXPECT_EQ(fixed->slave.descManufacture, "");
+    EXPECT_EQ(fixed->slave.Manufacture, 0);
+    EXPECT_EQ(fixed->slave.Medium, 4);
+    EXPECT_EQ(fixed->header.Access_Number, 0x10);
+    EXPECT_TRUE(fixed->last_telegram);
 }
 
 TEST(MbusWiredSamples, FixedHeaderOfAFrame) {

@@ -98,6 +98,8 @@ TEST(MbusWireless, ClassificationByCi) {
          true, 1},
         {"1B 44 2D 2C 78 56 34 12 01 07 72 11 11 11 11 2D 2C 02 07 01 00 10 05 01 13 05 2F 2F",
          false, 0},
+        // CI 78 on its own: an application layer without transport header.
+        {"0D 44 2D 2C 78 56 34 12 01 07 78 01 13 05", true, 1},
         // CI 8C with inner CI 78, 7A and 72.
         {"10 44 2D 2C 78 56 34 12 01 07 8C 20 01 78 01 13 05", true, 1},
         {"16 44 2D 2C 78 56 34 12 01 07 8C 20 01 7A 01 00 00 00 01 13 05", true, 1},
@@ -105,6 +107,13 @@ TEST(MbusWireless, ClassificationByCi) {
         {"1E 44 2D 2C 78 56 34 12 01 07 8C 20 01 72 11 11 11 11 2D 2C 02 07 01 00 10 05 2F 2F 01 "
          "13 05",
          true, 1},
+        // CI 8C with the authentication layer (length 2) and then the long transport header.
+        {"23 44 2D 2C 78 56 34 12 01 07 8C 20 01 90 02 00 00 72 11 11 11 11 2D 2C 02 07 01 00 10 "
+         "07 10 2F 2F 01 13 05",
+         true, 1},
+        {"23 44 2D 2C 78 56 34 12 01 07 8C 20 01 90 02 00 00 72 11 11 11 11 2D 2C 02 07 01 00 10 "
+         "07 10 01 13 05 2F 2F",
+         false, 0},
         // CI 8D with inner CI 78 and 7A.
         {"16 44 2D 2C 78 56 34 12 01 07 8D 20 01 00 00 00 00 00 00 78 01 13 05", true, 1},
         {"1A 44 2D 2C 78 56 34 12 01 07 8D 20 01 00 00 00 00 00 00 7A 01 00 00 00 01 13 05", true,
@@ -302,6 +311,33 @@ TEST(MbusWireless, Mode7WithOptionalHeaderBytesIsReadAsPlain) {
     }
 }
 
+// Behind a radio adapter the authentication layer is followed by the long transport header with
+// the meter's own address, and the key is derived from the meter's identification number there.
+TEST(MbusWireless, Mode7BehindTheLongTransportHeader) {
+    const Aes_Key key = key_of("000102030405060708090A0B0C0D0E0F");
+    const std::array<std::uint8_t, 4> counter = {0x01, 0x00, 0x00, 0x00};
+    const std::array<std::uint8_t, 4> meter_ident = {0x21, 0x43, 0x65, 0x87};
+    const Aes_Key derived = Aes_Cmac(key, Mode7_Kdf_Input(counter, meter_ident));
+    const Aes_Block plain = {0x2F, 0x2F, 0x0C, 0x13, 0x01, 0x00, 0x00, 0x00,
+                             0x2F, 0x2F, 0x2F, 0x2F, 0x2F, 0x2F, 0x2F, 0x2F};
+    const Aes_Block cipher = encrypt_block(derived, plain);
+    // The adapter's link-layer address, the layer with the message counter (length 6), then the
+    // meter's address, access number, status, CF (mode 7, one block) and its extension.
+    Bytes t = test::Hex(
+        "00 44 2D 2C 78 56 34 12 01 37 8C 20 75 90 06 00 08 01 00 00 00 72 21 43 65 87 2D 2C 02 07 "
+        "75 00 10 07 10");
+    t.insert(t.end(), cipher.begin(), cipher.end());
+    const auto d = datagram(t, TRadioModule::rmTelit);
+    wMBus_List list;
+    ASSERT_EQ(Process_Datagram(list, d, TRadioModule::rmTelit, kNow), 0u);
+    EXPECT_TRUE(list[0].Cripted);
+    list[0].Enable_Key = true;
+    list[0].Key = key;
+    ASSERT_EQ(Process_Datagram(list, d, TRadioModule::rmTelit, kNow), 0u);
+    EXPECT_FALSE(list[0].Cripted);
+    EXPECT_EQ(real_values(list[0]), std::vector<double>{0.001});
+}
+
 // ---- Public telegrams with keys (read from the shared samples; GPL data, not copied here) ----
 
 std::filesystem::path samples_file() {
@@ -349,11 +385,40 @@ Bytes module_decrypted(Bytes t, const Aes_Key& key) {
     return t;
 }
 
+// A receiver other than the converter's module leaves the transport header's mode 5 to the
+// host: decrypted in place, it gives what the module would forward.
+TEST(MbusWirelessSamples, TransportHeaderMode5AsTheModuleDecryptsIt) {
+    if (!std::filesystem::exists(samples_file())) {
+        GTEST_SKIP() << "no wireless samples at " << samples_file();
+    }
+    const auto samples = load_samples();
+    int decrypted = 0;
+    for (const auto& entry : samples["telegrams"]) {
+        SCOPED_TRACE(entry["id"].get<std::string>());
+        const Bytes t = sample_telegram(entry);
+        if (!entry["key_hex"].is_string() || (t[10] != 0x7A && t[10] != 0x72)) {
+            continue;
+        }
+        const Aes_Key key = key_of(entry["key_hex"]);
+        Bytes ours = t;
+        const auto outcome = Decrypt_Tpl_Mode5(ours, key);
+        const std::size_t start = t[10] == 0x72 ? 23 : 15;
+        if (t[start] == 0x2F && t[start + 1] == 0x2F) {
+            // Already plain, as the module forwards it: left alone.
+            EXPECT_EQ(outcome, Decrypt_Outcome::Not_Tried);
+            EXPECT_EQ(ours, t);
+            continue;
+        }
+        EXPECT_EQ(ours, module_decrypted(t, key));
+        decrypted += outcome == Decrypt_Outcome::Decrypted ? 1 : 0;
+    }
+    EXPECT_GE(decrypted, 12);
+}
+
 enum class Expect { Plain, Encrypted };
 
 // What each sample gives: the telegrams that the module decrypts are fed decrypted; the kinds
-// that this system does not read (CI 73, CI 8E, ELL AES-CTR, a long header after the
-// authentication layer) stay encrypted.
+// that this system does not read (CI 73, CI 8E, ELL AES-CTR) stay encrypted.
 const std::map<std::string, Expect> kOutcomes = {
     {"wm-engelmann-faw-ci73-mode5", Expect::Encrypted},
     {"wm-multical21-ell8d-aesctr", Expect::Encrypted},
@@ -362,7 +427,6 @@ const std::map<std::string, Expect> kOutcomes = {
     {"iob-kamstrup-ell8d-wrong-key", Expect::Encrypted},
     {"wm-apator162-wrong-key", Expect::Encrypted},
     {"wm-supercom587-mode5-flag-but-plaintext", Expect::Encrypted},
-    {"wm-ebzwmbe-mode7-predecrypted", Expect::Encrypted},
     {"oms-annexN-profileB-mode7-radio-adapter", Expect::Encrypted},
     // The MAC is not checked: the mode-7 plain text starts with 2F 2F and is read.
     {"derived-mode7-bad-mac", Expect::Plain},
