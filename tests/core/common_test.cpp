@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <filesystem>
+#include <set>
+#include <string>
 
 #include "common/atomic_file.h"
 #include "common/number.h"
@@ -77,6 +85,75 @@ TEST(AtomicFile, FailedRenameKeepsThePreviousFile) {
 TEST(AtomicFile, MissingFolderIsReported) {
     test::TempDir dir;
     EXPECT_NE(core::Write_File_Atomic(dir / "missing" / "x.xml", "x"), "");
+}
+
+TEST(AtomicFile, NextWriteRemovesOnlyItsOwnLeftovers) {
+    namespace fs = std::filesystem;
+    test::TempDir dir;
+    const auto target = dir / "a.xml";
+    test::Write_File(target, "old");
+    // A writer killed after staging leaves its hidden temporary behind.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        core::Staged_File staged(target, "half");
+        ::raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const auto hidden = [&] {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir.path())) {
+            const auto name = e.path().filename().string();
+            if (name.starts_with(".a.xml.") && name.size() == 13 &&
+                name.find('-') == std::string::npos) {
+                names.insert(name);
+            }
+        }
+        return names;
+    };
+    ASSERT_EQ(hidden().size(), 1u);
+
+    // Names that only look alike, another file's leftover and a folder are not this file's.
+    const char* kept[] = {".a.xml.abc12", ".a.xml.abc1234", ".a.xml.ab-123",
+                          "a.xml.abc123", ".b.xml.abc123",  ".a.xmlXabc123"};
+    for (const char* name : kept) {
+        test::Write_File(dir / name, "other");
+    }
+    fs::create_directory(dir / ".a.xml.Folder");
+    // A temporary another live writer holds is not a leftover either.
+    test::Write_File(dir / ".a.xml.Live01", "busy");
+    const int held = ::open((dir / ".a.xml.Live01").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    EXPECT_EQ(core::Write_File_Atomic(target, "new"), "");
+    EXPECT_EQ(test::Read_File(target), "new");
+    EXPECT_EQ(hidden(), (std::set<std::string>{".a.xml.Folder", ".a.xml.Live01"}));
+    for (const char* name : kept) {
+        EXPECT_EQ(test::Read_File(dir / name), "other") << name;
+    }
+    ::close(held);
+    // Once its writer is gone the held one is a leftover as well.
+    EXPECT_EQ(core::Write_File_Atomic(target, "newer"), "");
+    EXPECT_EQ(hidden(), (std::set<std::string>{".a.xml.Folder"}));
+}
+
+TEST(AtomicFile, StagedFilesReplaceNothingUntilCommitted) {
+    test::TempDir dir;
+    test::Write_File(dir / "a", "old a");
+    {
+        core::Staged_File a(dir / "a", "new a");
+        ASSERT_EQ(a.Failure(), "");
+        EXPECT_EQ(test::Read_File(dir / "a"), "old a");
+    }
+    EXPECT_EQ(test::Read_File(dir / "a"), "old a");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    core::Staged_File a(dir / "a", "new a");
+    EXPECT_EQ(a.Commit(), "");
+    EXPECT_EQ(test::Read_File(dir / "a"), "new a");
+    EXPECT_NE(a.Commit(), "");
 }
 
 TEST(Xml, RootIsTheFirstTopLevelElementAndValuesFallBackOneByOne) {

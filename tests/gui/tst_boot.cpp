@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "device/device_image.h"
 #include "device/echo.h"
 #include "device/tfboot.h"
 #include "started_app.h"
@@ -38,19 +39,17 @@ struct BootFixture {
                          "<lastipadd><ipaddress>10.1.2.3</ipaddress></lastipadd></Conf_Settings>");
         return d.path();
     }
-    // The files an update of every kind sends, and optionally an updater that notes each run.
-    void Add_Update_Files(bool updater) const {
-        const auto bin = dir / "PROJECTS" / "P" / "bin";
-        fs::create_directories(bin);
-        test::Write_File(bin / "bank1.bin", "1");
-        test::Write_File(bin / "bank2.bin", "2");
+    // The files an update of every kind sends (the banks a compiled pair), and optionally an
+    // updater that notes each run and then does what `ending` says.
+    void Add_Update_Files(bool updater, const char* ending = "sleep 0.6\n") const {
+        QCOMPARE(core::device::Save_Device_Image({}, dir / "PROJECTS" / "P"), std::string());
         fs::create_directories(dir / "MASTER");
         test::Write_File(dir / "MASTER" / "SimX9M31.sim", "fw");
         if (updater) {
             const auto program = dir / "Ethernet_Update";
-            test::Write_File(program,
-                             "#!/bin/sh\necho run >> \"$(dirname \"$0\")/runs.txt\"\n"
-                             "sleep 0.6\n");
+            test::Write_File(
+                program,
+                std::string("#!/bin/sh\necho run >> \"$(dirname \"$0\")/runs.txt\"\n") + ending);
             fs::permissions(program, fs::perms::owner_all);
         }
     }
@@ -176,7 +175,84 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(f.Updater_Runs(), 1);
         QVERIFY(f.boot->isVisible());
-        QVERIFY(f.app.dialogs.messages.isEmpty());
+        QCOMPARE(f.app.dialogs.messages.size(), 1);  // the updater's outcome, nothing else
+        QCOMPARE(f.app.dialogs.messages[0].text,
+                 QStringLiteral("The update was completed successfully"));
+        f.boot->hide();
+    }
+
+    void theUpdatersOutcomeIsShown_data() {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("done") << QStringLiteral("exit 0") << int(gui::MsgKind::Information)
+                              << QStringLiteral("The update was completed successfully");
+        QTest::newRow("transfer failed")
+            << QStringLiteral("exit 1") << int(gui::MsgKind::Error)
+            << QStringLiteral(
+                   "Error!!! The update failed (the updater ended with code 1): the "
+                   "device may hold an incomplete update. Read the updater's "
+                   "messages and repeat the update");
+        QTest::newRow("files unusable")
+            << QStringLiteral("exit 2") << int(gui::MsgKind::Error)
+            << QStringLiteral(
+                   "Error!!! The updater refused the update (code 2): the operations "
+                   "file or a file it names cannot be used. Nothing was sent to the "
+                   "device");
+        QTest::newRow("killed") << QStringLiteral("kill -9 $$") << int(gui::MsgKind::Error)
+                                << QStringLiteral(
+                                       "Error!!! The updater was ended by signal 9 before it "
+                                       "finished: the device may hold an incomplete update. "
+                                       "Repeat the update");
+    }
+
+    void theUpdatersOutcomeIsShown() {
+        QFETCH(QString, ending);
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        BootFixture f;
+        f.Add_Update_Files(true, qPrintable(ending + QStringLiteral("\n")));
+        f.boot->show();
+        f.boot->Btn_UpdateClick();
+        QCOMPARE(f.Updater_Runs(), 1);
+        QCOMPARE(f.app.dialogs.messages.size(), 1);
+        QCOMPARE(int(f.app.dialogs.messages[0].kind), kind);
+        QCOMPARE(f.app.dialogs.messages[0].text, message);
+        QVERIFY(f.boot->isVisible());
+        f.boot->hide();
+    }
+
+    void banksOfDifferentCompilationsStartNothing() {
+        BootFixture f;
+        f.Add_Update_Files(true);
+        const auto bin = f.dir / "PROJECTS" / "P" / "bin";
+        // A compilation that replaced bank 1 and then stopped.
+        test::Write_File(bin / "bank1.bin", std::string(2048, '\x01'));
+        f.boot->show();
+        for (const int option : {0, 2}) {
+            f.boot->findChild<QComboBox*>(QStringLiteral("CB_Update_Options"))
+                ->setCurrentIndex(option);
+            f.boot->Btn_UpdateClick();
+        }
+        QCOMPARE(f.app.dialogs.messages.size(), 2);
+        for (const auto& shown : f.app.dialogs.messages) {
+            QCOMPARE(shown.kind, gui::MsgKind::Error);
+            QVERIFY2(shown.text.startsWith(
+                         QStringLiteral("Error!!! The device image in ") +
+                         QString::fromStdString(bin.string()) +
+                         QStringLiteral(" is incomplete or its two banks were not compiled "
+                                        "together: nothing was started. Compile the project "
+                                        "again")),
+                     qPrintable(shown.text));
+        }
+        QCOMPARE(f.echo.requests, 0);
+        QCOMPARE(f.Updater_Runs(), 0);
+        QVERIFY(!fs::exists(f.dir / "Ethernet_Update.xml"));
+
+        // The firmware alone does not need the banks.
+        f.boot->findChild<QComboBox*>(QStringLiteral("CB_Update_Options"))->setCurrentIndex(1);
+        f.boot->Btn_UpdateClick();
+        QCOMPARE(f.Updater_Runs(), 1);
         f.boot->hide();
     }
 

@@ -39,6 +39,8 @@ private slots:
             QSKIP("this machine offers no way to send an ICMP echo");
         }
         test::TempDir dir;
+        // The updater locks the device among this test's processes only.
+        qputenv("ETHERNET_UPDATE_LOCK_DIR", QByteArray::fromStdString(dir.path().string()));
         const auto project = dir / "PROJECTS" / "P";
         fs::create_directories(project);
         fs::create_directories(dir / "MASTER");
@@ -77,7 +79,11 @@ private slots:
         });
         app.wizard()->Btn_Click(app.wizard()->Step_Button(QStringLiteral("Btn_CreateBin")));
         QVERIFY(clicked);
-        QVERIFY2(app.dialogs.messages.isEmpty(), qPrintable(app.dialogs.messages.value(0).text));
+        // The updater's exit status reaches the user.
+        QCOMPARE(app.dialogs.messages.size(), 1);
+        QCOMPARE(app.dialogs.messages[0].kind, gui::MsgKind::Information);
+        QCOMPARE(app.dialogs.messages[0].text,
+                 QStringLiteral("The update was completed successfully"));
         QCOMPARE(app.shell.settings.ipaddress, std::string(kDevice));
 
         sim.Signal(SIGTERM);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 
 #include "child_process.h"
@@ -75,6 +77,8 @@ Run_Result Run_Updater(const std::filesystem::path& xml) {
 class UpdateEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The updaters of this test lock their devices among themselves only.
+        ::setenv("ETHERNET_UPDATE_LOCK_DIR", dir_.path().c_str(), 1);
         Write_Bytes(dir_ / "SimX9M31.sim", firmware_);
         Write_Bytes(dir_ / "bank1.bin", test::Valid_Bank1());
         Write_Bytes(dir_ / "bank2.bin", test::Valid_Bank2());
@@ -165,17 +169,105 @@ TEST_F(UpdateEndToEnd, UnusableOperationsFiles) {
         std::function<std::filesystem::path()> make;
         const char* message_part;
     };
+    // An operation whose file is `file`, against a device address nobody answers on: any
+    // contact would cost seconds of repeated requests.
+    const auto operation_file = [&](const std::filesystem::path& file) {
+        return [&, file] {
+            const auto xml = dir_ / "op.xml";
+            test::Write_File(xml, test::Operations_Xml(kSilentAddress, 2008, 2007,
+                                                       {{file, "0x80000", "2", false}}));
+            return xml;
+        };
+    };
+    std::filesystem::create_directory(dir_ / "folder");
+    ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+    // Sparse: no disk space is used, but reading it whole would take a gigabyte of memory.
+    test::Write_File(dir_ / "huge.bin", "");
+    std::filesystem::resize_file(dir_ / "huge.bin", 1ULL << 30);
+    test::Write_File(dir_ / "over.bin", std::string(0x100000 - 0x80000 + 1, '\x5A'));
     const Case cases[] = {
         {[&] { return dir_ / "none.xml"; }, "cannot open"},
         {not_xml, "not well-formed XML"},
         {missing_data, "bank2.bin"},
+        {[&] { return dir_ / "folder"; }, "is a folder, not a file"},
+        {[&] { return dir_ / "fifo"; }, "is a FIFO, not a file"},
+        {[] { return std::filesystem::path("/dev/zero"); }, "is a device, not a file"},
+        {operation_file(dir_ / "folder"), "folder: is a folder, not a file"},
+        {operation_file(dir_ / "fifo"), "fifo: is a FIFO, not a file"},
+        {operation_file("/dev/zero"), "/dev/zero: is a device, not a file"},
+        {operation_file(dir_ / "huge.bin"),
+         "huge.bin: holds 1073741824 bytes, more than the 1048576 allowed"},
+        {operation_file(dir_ / "over.bin"),
+         "(524289 bytes from 0x80000) does not fit the device's memory of 1048576 bytes"},
     };
     for (const auto& c : cases) {
         const auto run = Run_Updater(c.make());
         EXPECT_EQ(run.status, 2) << run.out;
         EXPECT_NE(run.out.find("Update FAILED"), std::string::npos) << run.out;
         EXPECT_NE(run.out.find(c.message_part), std::string::npos) << run.out;
+        EXPECT_LT(run.took, 2s) << run.out;
     }
+}
+
+// While one updater writes into a device, a second one aimed at the same address is refused at
+// once; the lock goes with its process, however that ends.
+TEST_F(UpdateEndToEnd, OneUpdaterPerDevice) {
+    // Every second datagram lost: the first update takes a few seconds.
+    Simulator sim(dir_ / "dump.txt", {"--drop-every", "2"});
+    const auto xml = dir_ / "Ethernet_Update.xml";
+    test::Write_File(xml, test::Operations_Xml(kSimAddress, sim.port(), sim.port() + 1,
+                                               {{dir_ / "bank2.bin", "0x80000", "2", true}}));
+    const auto wait_for_transfer = [](test::Child_Process& updater) {
+        std::string seen;
+        while (const auto line = updater.Read_Line(5s)) {
+            seen += *line + "\n";
+            if (line->starts_with("Operation 1/1")) {
+                return true;
+            }
+        }
+        ADD_FAILURE() << "the transfer did not start: " << seen;
+        return false;
+    };
+
+    test::Child_Process first({ETHERNET_UPDATE_EXE, "--file", xml.string()});
+    ASSERT_TRUE(wait_for_transfer(first));
+    const auto second = Run_Updater(xml);
+    EXPECT_EQ(second.status, 1) << second.out;
+    EXPECT_NE(second.out.find("Update FAILED: another update of the device 127.0.0.23 is "
+                              "running on this computer"),
+              std::string::npos)
+        << second.out;
+    EXPECT_EQ(second.out.find("Update OK"), std::string::npos) << second.out;
+    EXPECT_LT(second.took, 2s);
+    const auto first_out = first.Read_Rest(30s);
+    EXPECT_EQ(first.Wait(5s), 0) << first_out;
+    EXPECT_NE(first_out.find("Update OK"), std::string::npos) << first_out;
+
+    test::Child_Process killed({ETHERNET_UPDATE_EXE, "--file", xml.string()});
+    ASSERT_TRUE(wait_for_transfer(killed));
+    killed.Signal(SIGKILL);
+    EXPECT_EQ(killed.Wait(5s), -1);
+    const auto after = Run_Updater(xml);
+    EXPECT_EQ(after.status, 0) << after.out;
+    sim.Stop();
+}
+
+// Started as the configurator starts it (no arguments, no terminal, a display), the updater
+// shows a window; after a failure that window waits for the user instead of closing itself.
+TEST_F(UpdateEndToEnd, FailureWindowStaysUntilClosed) {
+    const auto app = dir_ / "app";
+    std::filesystem::create_directory(app);
+    std::filesystem::copy_file(ETHERNET_UPDATE_EXE, app / "Ethernet_Update");
+    std::filesystem::create_directory(dir_ / "folder");
+    test::Write_File(app / "Ethernet_Update.xml",
+                     test::Operations_Xml(kSilentAddress, 2008, 2007,
+                                          {{dir_ / "folder", "0x80000", "2", false}}));
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    test::Child_Process updater({(app / "Ethernet_Update").string()});
+    // Longer than the wait after which the window used to close itself.
+    EXPECT_EQ(updater.Wait(16s), std::nullopt) << updater.Read_Rest(1s);
+    updater.Signal(SIGTERM);
+    EXPECT_NE(updater.Wait(5s), std::nullopt);
 }
 
 }  // namespace

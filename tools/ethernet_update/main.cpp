@@ -5,19 +5,27 @@
 //   Ethernet_Update                 reads Ethernet_Update.xml beside the executable
 //   Ethernet_Update --file PATH     reads PATH instead
 //
-// Exit status: 0 done, 1 transfer failed, 2 the operations file or a file it names is unusable.
+// One update at a time per device address on this computer: a second updater aimed at an
+// address that one already updates is refused (lock files in /run/lock, or in the folder named
+// by ETHERNET_UPDATE_LOCK_DIR).
+//
+// Exit status: 0 done, 1 transfer failed or the device is busy with another update, 2 the
+// operations file or a file it names is unusable.
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <functional>
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/settings.h"
 #include "device/update_client.h"
 #include "device/update_job.h"
+#include "device/update_lock.h"
 #include "progress_window.h"
 #include "udp_transport.h"
 
@@ -45,6 +53,19 @@ int Run(const std::filesystem::path& file, const std::function<void(const std::s
     }
     if (!loaded.job->title.empty()) {
         say(loaded.job->title);
+    }
+    std::vector<core::device::Ipv4> devices;
+    for (const auto& op : loaded.job->operations) {
+        devices.push_back(op.ip);
+    }
+    const char* lock_folder = std::getenv("ETHERNET_UPDATE_LOCK_DIR");
+    const core::device::Device_Locks locks(lock_folder != nullptr && *lock_folder != '\0'
+                                               ? std::filesystem::path(lock_folder)
+                                               : core::device::Machine_Lock_Folder(),
+                                           devices);
+    if (!locks.Failure().empty()) {
+        say("Update FAILED: " + locks.Failure());
+        return Fail(kExitFailed, locks.Failure());
     }
     try {
         Udp_Transport transport;

@@ -14,7 +14,6 @@
 namespace {
 
 constexpr int kCloseAfterSuccessMs = 1500;
-constexpr int kCloseAfterFailureMs = 15000;
 
 }  // namespace
 
@@ -63,8 +62,10 @@ int Run_With_Window(
         result->setText(status == 0 ? QStringLiteral("Update completed.")
                                     : QStringLiteral("Update FAILED (see above)."));
         close->setEnabled(true);
-        QTimer::singleShot(status == 0 ? kCloseAfterSuccessMs : kCloseAfterFailureMs, &window,
-                           &QWidget::close);
+        // A failure stays on screen until the user has read it and closes the window.
+        if (status == 0) {
+            QTimer::singleShot(kCloseAfterSuccessMs, &window, &QWidget::close);
+        }
     });
     worker->start();
     QApplication::exec();

@@ -3,9 +3,10 @@
 #include <functional>
 #include <string>
 
-// Runs the update on a worker thread while a small window shows its progress and result. The
-// window closes by itself shortly after the end so an unattended start (the configurator
-// waits for the updater) never hangs. Returns the update's exit status.
+// Runs the update on a worker thread while a small window shows its progress and result.
+// After a success the window closes by itself shortly after the end; after a failure it stays
+// until the user closes it, so the failure cannot pass unseen. Returns the update's exit
+// status.
 int Run_With_Window(
     const std::string& title,
     const std::function<int(const std::function<void(const std::string&)>&)>& update);

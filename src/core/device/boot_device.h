@@ -15,7 +15,7 @@
 namespace core::device {
 
 struct Boot_Device_Options {
-    std::uint32_t memory_size = 0x100000;
+    std::uint32_t memory_size = kDeviceMemorySize;
     std::uint16_t max_block = static_cast<std::uint16_t>(kMaxPayload);
     // Fault switch for tests: every Read answer has its first byte inverted.
     bool corrupt_reads = false;

@@ -12,6 +12,7 @@
 #include "common/number.h"
 #include "common/project_file.h"
 #include "common/xml.h"
+#include "device/image_pair.h"
 #include "lorawan/lorawan_rules.h"
 
 namespace core::device {
@@ -311,13 +312,26 @@ std::string Save_Device_Image(const DeviceImage& image, const std::filesystem::p
     auto as_text = [](const auto& bytes) {
         return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     };
-    if (auto failure = Write_File_Atomic(bin / "bank1.bin", as_text(image.bank1));
-        !failure.empty()) {
-        return "bank1.bin: " + failure;
+    // Both banks are written before either replaces its file, so a full disk changes nothing.
+    // A process killed between the two renames, or before the record follows them, leaves
+    // banks that no longer match their pair record, and the update refuses them.
+    Staged_File bank1(bin / kBank1File, as_text(image.bank1));
+    if (!bank1.Failure().empty()) {
+        return std::string(kBank1File) + ": " + bank1.Failure();
     }
-    if (auto failure = Write_File_Atomic(bin / "bank2.bin", as_text(image.bank2));
+    Staged_File bank2(bin / kBank2File, as_text(image.bank2));
+    if (!bank2.Failure().empty()) {
+        return std::string(kBank2File) + ": " + bank2.Failure();
+    }
+    if (auto failure = bank1.Commit(); !failure.empty()) {
+        return std::string(kBank1File) + ": " + failure;
+    }
+    if (auto failure = bank2.Commit(); !failure.empty()) {
+        return std::string(kBank2File) + ": " + failure;
+    }
+    if (auto failure = Write_File_Atomic(bin / kPairRecordFile, Pair_Record_Text(image));
         !failure.empty()) {
-        return "bank2.bin: " + failure;
+        return std::string(kPairRecordFile) + ": " + failure;
     }
     return {};
 }

@@ -30,7 +30,9 @@ DeviceImage Compile_Device_Image(const std::filesystem::path& pargen_file,
 std::uint32_t Bank1_Checksum(const std::array<std::uint8_t, kBank1Size>& bank1);
 
 // Writes bin/bank1.bin and bin/bank2.bin of the project folder, creating bin when it is
-// missing; each file is replaced atomically. Empty string on success, otherwise the reason.
+// missing, then their pair record bin/banks.sha256 (image_pair.h). Both banks are written in
+// full before either replaces its file, so a failure leaves the previous pair as it was.
+// Empty string on success, otherwise the reason.
 std::string Save_Device_Image(const DeviceImage& image, const std::filesystem::path& project_path);
 
 }  // namespace core::device

@@ -9,8 +9,9 @@ extern char** environ;
 
 namespace core::device {
 
-bool Start_Program(const std::filesystem::path& program, const std::vector<std::string>& args,
-                   std::chrono::milliseconds limit, const std::function<void()>& poll) {
+Program_Run Start_Program(const std::filesystem::path& program,
+                          const std::vector<std::string>& args, std::chrono::milliseconds limit,
+                          const std::function<void()>& poll) {
     std::vector<std::string> words = {program.string()};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -20,13 +21,16 @@ bool Start_Program(const std::filesystem::path& program, const std::vector<std::
     argv.push_back(nullptr);
     pid_t pid = 0;
     if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-        return false;
+        return {};
     }
     const auto start = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() - start < limit) {
         int status = 0;
         if (::waitpid(pid, &status, WNOHANG) == pid) {
-            return true;
+            if (WIFSIGNALED(status)) {
+                return {Program_Run::End::Killed, WTERMSIG(status)};
+            }
+            return {Program_Run::End::Exited, WEXITSTATUS(status)};
         }
         if (poll) {
             poll();
@@ -38,7 +42,7 @@ bool Start_Program(const std::filesystem::path& program, const std::vector<std::
         int status = 0;
         ::waitpid(pid, &status, 0);
     }).detach();
-    return true;
+    return {Program_Run::End::Still_Running, 0};
 }
 
 }  // namespace core::device

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+
+#include "device/image_pair.h"
+#include "device/input_file.h"
 
 namespace core::device {
 
@@ -97,17 +98,14 @@ private:
     Endpoint target_;
 };
 
-std::vector<std::uint8_t> Read_Whole_File(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        throw Update_Failure{"cannot open " + file.string()};
+// The file's bytes; anything that is not a regular file no larger than the device's memory
+// is refused from its status alone, so a wrong name neither hangs nor fills this memory.
+std::vector<std::uint8_t> Read_Operation_File(const std::filesystem::path& file) {
+    auto in = Read_Input_File(file, kDeviceMemorySize);
+    if (!in.error.empty()) {
+        throw Update_Failure{file.string() + ": " + in.error};
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        throw Update_Failure{"cannot read " + file.string()};
-    }
-    return bytes;
+    return std::move(in.bytes);
 }
 
 void Run_Operation(const Update_Operation& op, const std::vector<std::uint8_t>& data,
@@ -191,13 +189,18 @@ Update_Result Run_Update(const Update_Job& job, Datagram_Transport& transport,
     std::vector<std::vector<std::uint8_t>> files;
     try {
         for (const auto& op : job.operations) {
-            files.push_back(Read_Whole_File(op.file));
+            files.push_back(Read_Operation_File(op.file));
             if (files.back().empty()) {
                 throw Update_Failure{op.file.string() + " is empty"};
             }
-            if (std::uint64_t{op.start_address} + files.back().size() > (1ULL << 32)) {
-                throw Update_Failure{op.file.string() + " does not fit below 4 GiB from " +
-                                     Hex(op.start_address)};
+            if (std::uint64_t{op.start_address} + files.back().size() > kDeviceMemorySize) {
+                throw Update_Failure{op.file.string() + " (" + std::to_string(files.back().size()) +
+                                     " bytes from " + Hex(op.start_address) +
+                                     ") does not fit the device's memory of " +
+                                     std::to_string(kDeviceMemorySize) + " bytes"};
+            }
+            if (const auto refusal = Pair_Record_Refusal(op.file, files.back())) {
+                throw Update_Failure{*refusal};
             }
         }
     } catch (const Update_Failure& e) {

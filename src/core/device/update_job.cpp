@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
-#include <iterator>
 #include <limits>
 
 #include <pugixml.hpp>
 
 #include "common/number.h"
 #include "common/xml.h"
+#include "device/input_file.h"
 
 namespace core::device {
 
@@ -201,15 +200,12 @@ Update_Job_Result Parse_Update_Job(std::string_view xml_text) {
 }
 
 Update_Job_Result Load_Update_Job(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return {std::nullopt, "cannot open the file"};
+    const auto in = Read_Input_File(file, kMaxJobFileSize);
+    if (!in.error.empty()) {
+        return {std::nullopt, in.error};
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        return {std::nullopt, "cannot read the file"};
-    }
-    return Parse_Update_Job(text);
+    return Parse_Update_Job(
+        std::string_view(reinterpret_cast<const char*>(in.bytes.data()), in.bytes.size()));
 }
 
 }  // namespace core::device

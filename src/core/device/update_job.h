@@ -57,7 +57,12 @@ struct Update_Job_Result {
 // present but unusable (address, port, IP address, command, data) are errors, as are a missing
 // device address, a missing file name and an empty operation list.
 Update_Job_Result Parse_Update_Job(std::string_view xml_text);
+// The file must be a regular file of at most kMaxJobFileSize bytes; a folder, FIFO or device
+// is refused without waiting for it.
 Update_Job_Result Load_Update_Job(const std::filesystem::path& file);
+
+// Far beyond any operations file the configurator writes.
+inline constexpr std::uint64_t kMaxJobFileSize = 1 << 20;
 
 // "192.168.0.10" (blanks around parts allowed, leading zeros read as decimal) as four bytes.
 std::optional<Ipv4> Parse_Ipv4(std::string_view text);

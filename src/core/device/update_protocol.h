@@ -19,6 +19,8 @@ inline constexpr std::size_t kPacketHeaderSize = 16;
 inline constexpr std::size_t kPacketCrcSize = 4;
 inline constexpr std::size_t kMaxPayload = 1024;
 inline constexpr std::size_t kMaxPacketSize = kPacketHeaderSize + kMaxPayload + kPacketCrcSize;
+// The converter's memory: every address the boot loader accepts lies below it.
+inline constexpr std::uint32_t kDeviceMemorySize = 0x100000;
 
 enum class Boot_Command : std::uint8_t {
     Hello = 0x01,

@@ -16,6 +16,7 @@
 #include "common/project_file.h"
 #include "common/window_style.h"
 #include "device/device_image.h"
+#include "device/image_pair.h"
 #include "device/start_program.h"
 #include "device/update_file.h"
 #include "lorawan/lorawan_rules.h"
@@ -32,6 +33,14 @@ constexpr int kTextCheckAddress = 1037;
 constexpr int kTextNoEcho = 1038;
 constexpr int kTextMissingFile = 1039;
 constexpr int kTextNotStarted = 1040;
+constexpr int kTextPairRefused = 1041;
+constexpr int kTextUpdateDone = 1042;
+constexpr int kTextUpdateFailed = 1043;
+constexpr int kTextUpdateUnusable = 1044;
+constexpr int kTextUpdaterKilled = 1045;
+constexpr int kTextUpdaterRunning = 1046;
+// The updater's exit status for an operations file, or a file it names, that cannot be used.
+constexpr int kUpdaterUnusable = 2;
 constexpr int kTextPayload = 30;
 constexpr auto kReplyWait = 400ms;
 constexpr auto kPingTotal = 5000ms;
@@ -44,6 +53,10 @@ void keep_painted() {
 
 QString with_file(QString text, const std::filesystem::path& file) {
     return text.replace(QStringLiteral("%s"), QString::fromStdString(file.string()));
+}
+
+QString with_number(QString text, int number) {
+    return text.replace(QStringLiteral("%s"), QString::number(number));
 }
 
 }  // namespace
@@ -208,6 +221,19 @@ void TFBoot::Btn_UpdateClick() {
                              MsgButtons::Ok);
         return;
     }
+    // Banks of two different compilations would each pass the device's own checks.
+    if (option != 1) {
+        const auto pair = core::device::Check_Device_Image_Pair(shell.project_path);
+        if (pair.state != core::device::Pair_State::Matched) {
+            ctx_.dialogs.Message(
+                this, MsgKind::Error,
+                with_file(ctx_.Text(kTextPairRefused), shell.project_path / "bin") +
+                    QStringLiteral(" (") + QString::fromStdString(pair.reason) +
+                    QStringLiteral(")"),
+                MsgButtons::Ok);
+            return;
+        }
+    }
     const std::string address = Address();
     if (Send_Ping(address)) {
         shell.settings.ipaddress = address;
@@ -225,15 +251,12 @@ void TFBoot::Btn_UpdateClick() {
             return;
         }
         const auto updater = shell.folders.app / core::device::kUpdaterProgram;
-        bool started = false;
+        core::device::Program_Run run;
         {
             const InputBlock no_input;
-            started = core::device::Start_Program(updater, {}, kUpdaterLimit, keep_painted);
+            run = core::device::Start_Program(updater, {}, kUpdaterLimit, keep_painted);
         }
-        if (!started) {
-            ctx_.dialogs.Message(this, MsgKind::Error,
-                                 with_file(ctx_.Text(kTextNotStarted), updater), MsgButtons::Ok);
-        }
+        Show_Updater_Outcome(run, updater);
         return;
     }
     if (no_echo_) {
@@ -242,6 +265,40 @@ void TFBoot::Btn_UpdateClick() {
         ctx_.dialogs.Message(this, MsgKind::Warning, ctx_.Text(kTextNotFound), MsgButtons::Ok);
     } else {
         ctx_.dialogs.Message(this, MsgKind::Error, ctx_.Text(kTextCheckAddress), MsgButtons::Ok);
+    }
+}
+
+// The updater's exit status is its only report back: a failure must not pass unnoticed.
+void TFBoot::Show_Updater_Outcome(const core::device::Program_Run& run,
+                                  const std::filesystem::path& updater) {
+    using End = core::device::Program_Run::End;
+    switch (run.end) {
+        case End::Not_Started:
+            ctx_.dialogs.Message(this, MsgKind::Error,
+                                 with_file(ctx_.Text(kTextNotStarted), updater), MsgButtons::Ok);
+            return;
+        case End::Exited:
+            if (run.code == 0) {
+                ctx_.dialogs.Message(this, MsgKind::Information, ctx_.Text(kTextUpdateDone),
+                                     MsgButtons::Ok);
+            } else {
+                ctx_.dialogs.Message(
+                    this, MsgKind::Error,
+                    with_number(ctx_.Text(run.code == kUpdaterUnusable ? kTextUpdateUnusable
+                                                                       : kTextUpdateFailed),
+                                run.code),
+                    MsgButtons::Ok);
+            }
+            return;
+        case End::Killed:
+            ctx_.dialogs.Message(this, MsgKind::Error,
+                                 with_number(ctx_.Text(kTextUpdaterKilled), run.code),
+                                 MsgButtons::Ok);
+            return;
+        case End::Still_Running:
+            ctx_.dialogs.Message(this, MsgKind::Warning, ctx_.Text(kTextUpdaterRunning),
+                                 MsgButtons::Ok);
+            return;
     }
 }
 

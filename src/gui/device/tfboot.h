@@ -7,6 +7,7 @@
 #include "common/app_context.h"
 #include "common/title_panel.h"
 #include "device/echo.h"
+#include "device/start_program.h"
 
 class QCheckBox;
 class QComboBox;
@@ -39,6 +40,8 @@ protected:
 private:
     void FormShow();
     std::string Address() const;
+    void Show_Updater_Outcome(const core::device::Program_Run& run,
+                              const std::filesystem::path& updater);
 
     AppContext& ctx_;
     std::unique_ptr<core::device::EchoClient> own_echo_;

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "device/boot_device.h"
+#include "device/image_pair.h"
 #include "device/update_client.h"
 #include "device/update_test_util.h"
 #include "support/temp_dir.h"
@@ -133,6 +134,8 @@ TEST_F(UpdateClient, FallsBackToTheSecondaryPort) {
 TEST_F(UpdateClient, Failures) {
     Boot_Device_Options corrupt;
     corrupt.corrupt_reads = true;
+    Boot_Device_Options small;
+    small.memory_size = 0x80000;
     struct Case {
         const char* name;
         std::optional<Boot_Device_Options> device;  // nothing: no device answers
@@ -147,9 +150,22 @@ TEST_F(UpdateClient, Failures) {
         {"image refused", Boot_Device_Options{},
          [&](auto& job) { job.operations[2].file = dir_ / "bank1.bin"; }, true,
          "operation 3: go to application: the device refused (image invalid): bank 2"},
-        {"out of memory", Boot_Device_Options{},
-         [](auto& job) { job.operations[1].start_address = 0xFFF00; }, true,
-         "does not fit the device's memory"},
+        {"beyond the memory", Boot_Device_Options{},
+         [](auto& job) { job.operations[1].start_address = 0xFFF00; }, false,
+         "does not fit the device's memory of 1048576 bytes"},
+        {"beyond a smaller device's memory", small, [](auto&) {}, true,
+         "operation 3: the file does not fit the device's memory of 524288"},
+        {"banks of two compilations", Boot_Device_Options{},
+         [&](auto&) {
+             DeviceImage compiled;
+             const auto bank1 = test::Valid_Bank1();
+             std::copy(bank1.begin(), bank1.end(), compiled.bank1.begin());
+             compiled.bank2.fill(7);  // not the bank 2 beside it
+             test::Write_File(dir_ / "banks.sha256", Pair_Record_Text(compiled));
+         },
+         false, "bank2.bin does not match"},
+        {"operation file is a folder", Boot_Device_Options{},
+         [&](auto& job) { job.operations[0].file = dir_.path(); }, false, "is a folder, not a file"},
         {"missing file", Boot_Device_Options{},
          [&](auto& job) { job.operations[2].file = dir_ / "none.bin"; }, false, "cannot open"},
         {"empty file", Boot_Device_Options{},
