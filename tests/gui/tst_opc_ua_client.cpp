@@ -131,6 +131,9 @@ private slots:
             QCOMPARE(f.scan->Table().Rows(), 8);  // the test server's seven variables
             QCOMPARE(f.scan->Table().Cell(opc_ua::kScAccess, f.scan_row("Temperature")),
                      std::string("Read"));
+            // The byte-string node b=AQID keeps its identifier.
+            QCOMPARE(f.scan->Table().Cell(opc_ua::kScDisplayName + 2, f.scan_row("Raw")),
+                     std::string("AQID"));
             f.click("Btn_Clear_All_R");
             f.click("Btn_Clear_All_W");
             f.tick(opc_ua::kScRead, "Temperature");
