@@ -199,6 +199,33 @@ private slots:
         QVERIFY(doc.find("10.0.0.3") == std::string::npos);
     }
 
+    // Insert Row would push the last row's rule out of the grid: it is refused with a message
+    // until a row is free.
+    void insertRowRefusedWhileTheLastRowHoldsARule() {
+        ModbusFixture f;
+        f.tcp->show();
+        auto* grid = f.tcp->Grid(0);
+        const int last = grid->model()->rowCount();
+        f.set(grid, mb::kRdIP, 1, QStringLiteral("10.0.0.1"));
+        f.set(grid, mb::kRdIP, last, QStringLiteral("10.0.0.9"));
+        grid->Set_Current_Cell(mb::kRdIP, 1);
+        f.tcp->Button(gui::kBtnInsRow)->click();
+        QCOMPARE(f.app.dialogs.messages.size(), 1);
+        QCOMPARE(f.app.dialogs.messages[0].kind, gui::MsgKind::Error);
+        QCOMPARE(f.app.dialogs.messages[0].text,
+                 QStringLiteral("Error!!! The last row of the table holds a rule, which inserting "
+                                "a row would lose. Delete a row before inserting one."));
+        QCOMPARE(f.cell(grid, mb::kRdIP, 1), QStringLiteral("10.0.0.1"));
+        QCOMPARE(f.cell(grid, mb::kRdIP, last), QStringLiteral("10.0.0.9"));
+
+        f.set(grid, mb::kRdIP, last, QString());
+        f.tcp->Button(gui::kBtnInsRow)->click();
+        QCOMPARE(f.app.dialogs.messages.size(), 1);
+        QCOMPARE(f.cell(grid, mb::kRdIP, 1), QString());
+        QCOMPARE(f.cell(grid, mb::kRdIP, 2), QStringLiteral("10.0.0.1"));
+        f.tcp->hide();
+    }
+
     void tcpWindowShowsItsColumnsAndDesignCaptions() {
         ModbusFixture f;
         f.tcp->show();

@@ -248,6 +248,12 @@ void RuleEditor::Btn_DelRowClick() {
 void RuleEditor::Btn_InsRowClick() {
     RuleGrid* view = Grid(Active_Grid());
     const int row = view->Current_Row();
+    // The insert would push the last row's rule out of the grid: the user makes room first.
+    if (view->Table().Last_Row_Holds_Rule()) {
+        ctx_.dialogs.Message(this, MsgKind::Error, ctx_.Text(core::rules::kTextInsertDropsRule),
+                             MsgButtons::Ok);
+        return;
+    }
     Insert_Table_Row(Active_Grid(), row);
     view->Model()->Reload();
     view->Set_Current_Cell(1, row);
