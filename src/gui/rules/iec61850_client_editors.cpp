@@ -202,10 +202,8 @@ void TFIEC_61850_Access::Btn_Add_IEC_DeviceClick() {
         return;
     }
     const std::filesystem::path source = chosen.toStdString();
-    const auto target = client::Catalog_File(project(), source);
-    std::error_code ec;
     bool overwrite = true;
-    if (std::filesystem::exists(target, ec)) {
+    if (client::In_Catalog(sel_, project(), source)) {
         const auto answer =
             ctx_.dialogs.Message(this, MsgKind::Confirmation,
                                  ctx_.Text(client::kTextCatalogOverwrite), MsgButtons::YesNoCancel);
@@ -214,19 +212,12 @@ void TFIEC_61850_Access::Btn_Add_IEC_DeviceClick() {
         }
         overwrite = answer == MsgAnswer::Yes;
     }
-    if (const auto reason = client::Copy_To_Catalog(project(), source, overwrite);
-        !reason.empty()) {
-        ctx_.dialogs.Message(this, MsgKind::Error,
-                             qs(core::rules::Save_Failure_Message(
-                                 ctx_.shell.Text(core::rules::kTextFileNotSaved), target, reason)),
-                             MsgButtons::Ok);
-        return;
-    }
-    if (const auto error = client::Add_Device(sel_, target)) {
+    // The catalogue takes the file on OK, with the selection that uses it.
+    if (const auto error = client::Add_Catalog_Device(sel_, project(), source, overwrite)) {
         ctx_.dialogs.Message(
             this, MsgKind::Error,
             qs(client::Fill_Placeholder(ctx_.shell.Text(client::kTextSclUnreadable),
-                                        target.filename().string()) +
+                                        source.filename().string()) +
                error->reason),
             MsgButtons::Ok);
         return;
