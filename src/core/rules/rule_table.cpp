@@ -399,6 +399,20 @@ bool RuleTable::operator==(const RuleTable& other) const {
     return true;
 }
 
+std::string Cell_Texts(const RuleTable& table) {
+    std::string texts;
+    for (int r = 0; r < table.Rows(); ++r) {
+        for (int c = 0; c < table.Cols(); ++c) {
+            const std::string& cell = table.Cell(c, r);
+            // Each text after its length: no text can pass for two.
+            texts += std::to_string(cell.size());
+            texts += ':';
+            texts += cell;
+        }
+    }
+    return texts;
+}
+
 int Paste_Error_Text(PasteResult result) {
     switch (result) {
         case PasteResult::NotCopied:

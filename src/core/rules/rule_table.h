@@ -271,6 +271,11 @@ PasteResult RuleTable::Paste_Row(int row, const RowClipboard& clipboard, bool co
     return PasteResult::Pasted;
 }
 
+// Every cell text of the table, hidden columns and rows below the rule list included, as one
+// value: two tables give the same value exactly when they compare equal. A window keeps it to
+// tell later whether the user changed anything.
+std::string Cell_Texts(const RuleTable& table);
+
 // The text number of a refused paste, or kNoText.
 int Paste_Error_Text(PasteResult result);
 

@@ -283,4 +283,13 @@ QString TFIEC_61850_Access::Save() {
     return Save_Result(project() / client::kFile, client::Save_Client(sel_, project()));
 }
 
+std::string TFIEC_61850_Access::Edit_State() const {
+    std::string state = client::Client_Document(sel_);
+    // A catalogue file chosen to replace the one there is an edit of its own.
+    for (const auto& pending : sel_.Pending_Catalog) {
+        state += '\n' + pending.name;
+    }
+    return state;
+}
+
 }  // namespace gui

@@ -36,7 +36,7 @@ QVBoxLayout* Dialog_Frame(QDialog* dialog, const char* name, int width, int heig
 
 RuleEditor::RuleEditor(AppContext& ctx, const char* object_name, RuleEditorTexts texts,
                        RuleEditorLayout layout, QWidget* parent)
-    : BuiltOnShow(parent), ctx_(ctx), texts_(std::move(texts)), layout_(layout) {
+    : BuiltOnShow(ctx, parent), ctx_(ctx), texts_(std::move(texts)), layout_(layout) {
     setObjectName(QString::fromLatin1(object_name));
     Apply_Window_Style(this);
     resize(layout.width, layout.height);
@@ -291,6 +291,14 @@ void RuleEditor::Btn_PasteRowClick() {
     }
     view->Model()->Reload();
     view->Set_Current_Cell(1, row);
+}
+
+std::string RuleEditor::Edit_State() const {
+    std::string state;
+    for (const auto& g : grids_) {
+        state += core::rules::Cell_Texts(*g.table);
+    }
+    return state;
 }
 
 bool RuleEditor::Confirm_Rows_Below_Lists() {
