@@ -147,6 +147,30 @@ private slots:
         QCOMPARE(Fixture::cell(out, 1, 1), QStringLiteral("11"));
         w->hide();
     }
+
+    // Choosing slaves is no edit; a byte typed for one is, wherever the selection went since.
+    void deviceNetOffsetsAskBeforeEditsAreLetGo() {
+        Fixture f(Files{{"DNETM_Net.xml", kNet}});
+        auto* w = f.app.window<gui::TFDefOffset>("TFDefOffset");
+        w->show();
+        w->Update_Slave_DN(1);
+        w->Update_Slave_DN(0);
+        w->reject();
+        QVERIFY(!w->isVisible());
+        QVERIFY(f.app.dialogs.messages.isEmpty());
+
+        w->show();
+        Fixture::set(w->Byte_Grid(true), 1, 2, QStringLiteral("10"));
+        f.app.dialogs.answers = {gui::MsgAnswer::No};
+        w->reject();
+        QVERIFY(w->isVisible());
+        QCOMPARE(f.app.dialogs.messages.size(), 1);
+        w->Update_Slave_DN(1);
+        w->reject();
+        QVERIFY(!w->isVisible());
+        QCOMPARE(f.app.dialogs.messages.size(), 2);
+        QVERIFY(!fs::exists(f.file("DNETM_DefOff.xml")));
+    }
 };
 
 QTEST_MAIN(TestFieldbusRules)

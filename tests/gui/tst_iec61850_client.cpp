@@ -134,6 +134,57 @@ private slots:
         w->hide();
     }
 
+    // Overwriting the catalogue's SCL file waits for OK: a window cancelled after the
+    // question leaves the catalogue and the file as they were, and the next show has the old
+    // device again.
+    void catalogueOverwriteWaitsForOk() {
+        Fixture f;
+        auto* w = f.app.window<gui::TFIEC_61850_Access>("TFIEC_61850_Access");
+        const QString source = QString::fromStdString((f.dir / "e1.icd").string());
+        const fs::path copy = f.project() / "ICD_Catalog" / "e1.icd";
+        const fs::path file = f.project() / "IEC_61850_Client.xml";
+        w->show();
+        auto* add = f.app.child<QPushButton>(w, "Btn_Add_IEC_Device");
+        f.app.dialogs.file_names << source;
+        add->click();
+        QVERIFY(!fs::exists(copy));
+        w->Button(gui::kBtnOK)->click();
+        QVERIFY(!w->isVisible());
+        const std::string saved = test::Read_File(file);
+        QCOMPARE(test::Read_File(copy), std::string(test::kSclFixture));
+
+        // Another device in a file of the same name.
+        std::string other(test::kSclFixture);
+        other.replace(other.find("\"E1\""), 4, "\"E2\"");
+        test::Write_File(f.dir / "e1.icd", other);
+        w->show();
+        f.app.dialogs.messages.clear();
+        f.app.dialogs.file_names << source;
+        f.app.dialogs.answers << gui::MsgAnswer::Yes << gui::MsgAnswer::No;
+        add->click();
+        QCOMPARE(w->Devices()->count(), 2);
+        QCOMPARE(w->Devices()->item(1)->text(), QStringLiteral("E2"));
+        QCOMPARE(test::Read_File(copy), std::string(test::kSclFixture));
+        w->reject();
+        QVERIFY(w->isVisible());
+        QCOMPARE(f.app.dialogs.messages.last().text, f.app.ctx.Text(1128));
+        w->reject();
+        QVERIFY(!w->isVisible());
+        QCOMPARE(test::Read_File(copy), std::string(test::kSclFixture));
+        QCOMPARE(test::Read_File(file), saved);
+        w->show();
+        QCOMPARE(w->Devices()->count(), 1);
+        QCOMPARE(w->Devices()->item(0)->text(), QStringLiteral("E1"));
+
+        // Confirmed with OK, the catalogue takes the new file.
+        f.app.dialogs.file_names << source;
+        f.app.dialogs.answers << gui::MsgAnswer::Yes;
+        add->click();
+        w->Button(gui::kBtnOK)->click();
+        QVERIFY(!w->isVisible());
+        QCOMPARE(test::Read_File(copy), other);
+    }
+
     void removeDeviceOnlyWhenUnused() {
         Fixture f;
         auto* w = f.app.window<gui::TFIEC_61850_Access>("TFIEC_61850_Access");

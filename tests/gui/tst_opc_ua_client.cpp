@@ -131,6 +131,9 @@ private slots:
             QCOMPARE(f.scan->Table().Rows(), 8);  // the test server's seven variables
             QCOMPARE(f.scan->Table().Cell(opc_ua::kScAccess, f.scan_row("Temperature")),
                      std::string("Read"));
+            // The byte-string node b=AQID keeps its identifier.
+            QCOMPARE(f.scan->Table().Cell(opc_ua::kScDisplayName + 2, f.scan_row("Raw")),
+                     std::string("AQID"));
             f.click("Btn_Clear_All_R");
             f.click("Btn_Clear_All_W");
             f.tick(opc_ua::kScRead, "Temperature");
@@ -303,6 +306,45 @@ private slots:
         QCOMPARE(f.app.dialogs.messages.size(), asked);
         QVERIFY(!f.client->isVisible());
         QCOMPARE(opc_ua::Load_Client(f.file())[0].Var_List_R.size(), std::size_t{2});
+    }
+
+    // Showing one server's variables and then another's is no edit; a typed cell is, and
+    // closing asks before it is let go.
+    void closingAsksOnlyAfterAnEdit() {
+        Fixture f(false);
+        const std::string server =
+            "<OPC_UA_Server Enable=\"1\" ServerAddress=\"opc.tcp://10.0.0.5:4840\" "
+            "Authorization=\"Anonymous\" SecurityType=\"None\" SecurityPolicy=\"None\">"
+            "<OPC_UA_Variables><OPC_UA_Read_Var><Variable Enable=\"1\" DisplayName=\"a\" "
+            "NodeType=\"ByteString\" NodeID=\"AQID\" VarType=\"Int16\" NameSpaceIndex=\"1\" "
+            "Time=\"100\" Position=\"0\"/></OPC_UA_Read_Var><OPC_UA_Write_Var/>"
+            "</OPC_UA_Variables></OPC_UA_Server>";
+        test::Write_File(f.file(), "<OPC_UA_Client><OPC_UA_Server_List>" + server + server +
+                                       "</OPC_UA_Server_List></OPC_UA_Client>");
+        const std::string before = test::Read_File(f.file());
+        f.client->show();
+        auto* servers = f.client->Server_Grid();
+        servers->setCurrentIndex(servers->model()->index(1, opc_ua::kSgAddress));
+        servers->setCurrentIndex(servers->model()->index(0, opc_ua::kSgAddress));
+        QCOMPARE(f.client->Grid(0)->model()->index(0, opc_ua::kVarNodeID).data().toString(),
+                 QStringLiteral("AQID"));
+        f.client->reject();
+        QVERIFY(!f.client->isVisible());
+        QVERIFY(f.app.dialogs.messages.isEmpty());
+
+        f.client->show();
+        f.set(f.client->Grid(0), opc_ua::kVarTime, 1, QStringLiteral("250"));
+        f.app.dialogs.answers = {gui::MsgAnswer::No};
+        f.client->reject();
+        QVERIFY(f.client->isVisible());
+        QCOMPARE(f.app.dialogs.messages.size(), 1);
+        QCOMPARE(f.app.dialogs.messages[0].text, f.app.ctx.Text(1128));
+        QCOMPARE(f.client->Servers()[0].Var_List_R[0].Time, std::string("250"));
+        // The byte-string node went through the grid with the edit.
+        QCOMPARE(f.client->Servers()[0].Var_List_R[0].NodeID(), std::string("AQID"));
+        f.client->reject();
+        QVERIFY(!f.client->isVisible());
+        QCOMPARE(test::Read_File(f.file()), before);
     }
 
     // Without the library file the scan says so (text 5730) and the dialog stays open.

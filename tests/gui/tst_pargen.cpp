@@ -463,6 +463,26 @@ private slots:
         QCOMPARE(f.text("E_EthConn_Device_Name"), QStringLiteral("typed"));
     }
 
+    // Cancel asks before typed values are let go; a window as loaded closes at once.
+    void cancelAsksOnlyWithUnsavedEdits() {
+        Fixture f;
+        f.open();
+        f.w->reject();
+        QVERIFY(!f.w->isVisible());
+        QVERIFY(f.app.dialogs.messages.isEmpty());
+        f.open();
+        f.edit("E_EthConn_Device_Name")->setText(QStringLiteral("typed"));
+        f.app.dialogs.answers = {gui::MsgAnswer::No};
+        f.app.child<QPushButton>(f.w, "Btn_Cancel")->click();
+        QVERIFY(f.w->isVisible());
+        QCOMPARE(f.app.dialogs.messages.size(), 1);
+        QCOMPARE(f.app.dialogs.messages[0].text, f.app.ctx.Text(1128));
+        QCOMPARE(f.text("E_EthConn_Device_Name"), QStringLiteral("typed"));
+        f.app.child<QPushButton>(f.w, "Btn_Cancel")->click();
+        QVERIFY(!f.w->isVisible());
+        QVERIFY(!fs::exists(f.file()));
+    }
+
     void panelTitlesFollowALanguageSwitch() {
         // The panels are built on first use: a switch before that and one after it.
         for (const bool used_before : {false, true}) {

@@ -7,7 +7,9 @@
 #include <QTabWidget>
 #include <QtTest>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "rules/modbus_editors.h"
 #include "rules/rule_grid.h"
@@ -199,6 +201,82 @@ private slots:
         const std::string doc = test::Read_File(f.file(mb::kTcpFile));
         QVERIFY(doc.find("10.0.0.1") != std::string::npos);
         QVERIFY(doc.find("10.0.0.3") == std::string::npos);
+    }
+
+    // Escape, Cancel and the close button ask before edits are let go (No goes back to them);
+    // a window as its show loaded it, or with an edit typed back, closes without a word.
+    void closingAsksOnlyWithUnsavedEdits() {
+        ModbusFixture f;
+        test::Write_File(f.file(mb::kTcpFile),
+                         "<R><Modbus_Read><row IP_Address=\"10.0.0.1\"/></Modbus_Read></R>");
+        auto* w = f.tcp;
+        const std::pair<const char*, std::function<void()>> closers[] = {
+            {"Escape", [w] { QTest::keyClick(w, Qt::Key_Escape); }},
+            {"Cancel", [w] { w->Button(gui::kBtnCancel)->click(); }},
+            {"close button", [w] { w->close(); }},
+        };
+        auto& messages = f.app.dialogs.messages;
+        // Shown as the step shows it; the file's warnings about what it lacks are not looked at.
+        const auto show = [w, &messages] {
+            w->show();
+            messages.clear();
+        };
+        for (const auto& [how, close] : closers) {
+            show();
+            close();
+            QVERIFY2(!w->isVisible(), how);
+            show();
+            f.set(w->Grid(0), mb::kRdIP, 1, QStringLiteral("10.0.0.2"));
+            f.set(w->Grid(0), mb::kRdIP, 1, QStringLiteral("10.0.0.1"));
+            close();
+            QVERIFY2(!w->isVisible(), how);
+            QVERIFY2(messages.isEmpty(), how);
+
+            show();
+            f.set(w->Grid(0), mb::kRdIP, 1, QStringLiteral("10.0.0.2"));
+            f.app.dialogs.answers = {gui::MsgAnswer::No};
+            close();
+            QVERIFY2(w->isVisible(), how);
+            QCOMPARE(messages.size(), 1);
+            QCOMPARE(messages[0].kind, gui::MsgKind::Confirmation);
+            QCOMPARE(messages[0].buttons, gui::MsgButtons::YesNo);
+            QCOMPARE(messages[0].text,
+                     QStringLiteral("Do you want to exit without saving changes?"));
+            QCOMPARE(f.cell(w->Grid(0), mb::kRdIP, 1), QStringLiteral("10.0.0.2"));
+            close();  // answered Yes
+            QVERIFY2(!w->isVisible(), how);
+            QCOMPARE(w->result(), int(QDialog::Rejected));
+        }
+        w->show();
+        QCOMPARE(f.cell(w->Grid(0), mb::kRdIP, 1), QStringLiteral("10.0.0.1"));
+        w->hide();
+    }
+
+    // Insert Row would push the last row's rule out of the grid: it is refused with a message
+    // until a row is free.
+    void insertRowRefusedWhileTheLastRowHoldsARule() {
+        ModbusFixture f;
+        f.tcp->show();
+        auto* grid = f.tcp->Grid(0);
+        const int last = grid->model()->rowCount();
+        f.set(grid, mb::kRdIP, 1, QStringLiteral("10.0.0.1"));
+        f.set(grid, mb::kRdIP, last, QStringLiteral("10.0.0.9"));
+        grid->Set_Current_Cell(mb::kRdIP, 1);
+        f.tcp->Button(gui::kBtnInsRow)->click();
+        QCOMPARE(f.app.dialogs.messages.size(), 1);
+        QCOMPARE(f.app.dialogs.messages[0].kind, gui::MsgKind::Error);
+        QCOMPARE(f.app.dialogs.messages[0].text,
+                 QStringLiteral("Error!!! The last row of the table holds a rule, which inserting "
+                                "a row would lose. Delete a row before inserting one."));
+        QCOMPARE(f.cell(grid, mb::kRdIP, 1), QStringLiteral("10.0.0.1"));
+        QCOMPARE(f.cell(grid, mb::kRdIP, last), QStringLiteral("10.0.0.9"));
+
+        f.set(grid, mb::kRdIP, last, QString());
+        f.tcp->Button(gui::kBtnInsRow)->click();
+        QCOMPARE(f.app.dialogs.messages.size(), 1);
+        QCOMPARE(f.cell(grid, mb::kRdIP, 1), QString());
+        QCOMPARE(f.cell(grid, mb::kRdIP, 2), QStringLiteral("10.0.0.1"));
+        f.tcp->hide();
     }
 
     void tcpWindowShowsItsColumnsAndDesignCaptions() {

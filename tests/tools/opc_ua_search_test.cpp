@@ -62,7 +62,7 @@ const std::vector<Expected> kAddressSpace = {
     {"Counter", 1, 0, "1002", 6, 1},
     {"Label", 1, 3, "Plant.Line1.Label", 11, 3},
     {"Pressure", 2, 0, "5", 3, 1},
-    {"Raw", 1, 5, std::string("\x01\x02\x03", 3), 14, 1},
+    {"Raw", 1, 5, "AQID", 14, 1},  // bytes 1, 2, 3
 };
 
 void expect_address_space(const std::vector<OPC_UA_Found_Variable>& found) {

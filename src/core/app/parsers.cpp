@@ -323,6 +323,56 @@ int OPC_UA_Code(OpcUaTable table, std::string_view text) {
     return t.text_default;
 }
 
+namespace {
+
+constexpr std::string_view kBase64 =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string base64(std::string_view bytes) {
+    std::string text;
+    text.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+        std::uint32_t group = 0;
+        for (std::size_t k = 0; k < 3; ++k) {
+            group = group << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0U);
+        }
+        for (std::size_t k = 0; k < 4; ++k) {
+            text += k <= n ? kBase64[(group >> (18 - 6 * k)) & 0x3F] : '=';
+        }
+    }
+    return text;
+}
+
+// The bytes of a base64 text; nothing when it is not one.
+std::string from_base64(std::string_view text) {
+    text = Trim(text);
+    while (text.ends_with('=')) {
+        text.remove_suffix(1);
+    }
+    if (text.size() % 4 == 1) {
+        return {};
+    }
+    std::string bytes;
+    std::uint32_t group = 0;
+    int bits = 0;
+    for (const char c : text) {
+        const auto value = kBase64.find(c);
+        if (value == std::string_view::npos) {
+            return {};
+        }
+        group = group << 6 | static_cast<std::uint32_t>(value);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            bytes += static_cast<char>((group >> bits) & 0xFF);
+        }
+    }
+    return bytes;
+}
+
+}  // namespace
+
 std::string Node_Id_Text(const OpcUaNodeId& id) {
     switch (id.identifier_type) {
         case 0:
@@ -338,7 +388,7 @@ std::string Node_Id_Text(const OpcUaNodeId& id) {
             return buf;
         }
         case 5:
-            return id.byte_string;
+            return base64(id.byte_string);
         default:
             return {};
     }
@@ -391,6 +441,9 @@ OpcUaNodeId Node_Id_From_Text(int identifier_type, std::string_view text) {
             }
             break;
         }
+        case 5:
+            id.byte_string = from_base64(text);
+            break;
         default:
             break;
     }

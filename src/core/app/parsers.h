@@ -70,10 +70,13 @@ struct OpcUaNodeId {
     std::string byte_string;
     bool operator==(const OpcUaNodeId&) const = default;
 };
+// A byte string is shown in base64, as OPC UA writes such identifiers ("b=AQID"): its bytes
+// may be anything, and a grid cell or an XML attribute must carry them all.
 std::string Node_Id_Text(const OpcUaNodeId& id);
 // The other way: a node identifier of the given type from its text. A numeric text outside
 // 0..4294967295 or not a number gives 0; a GUID is read group by group (8-4-4-4-12 hexadecimal
-// digits, a group that is not hexadecimal gives 0); a byte-string node ignores the text.
+// digits, a group that is not hexadecimal gives 0); a byte string is read from base64 (blanks
+// around it ignored, padding optional), and a text that is not base64 gives no bytes.
 OpcUaNodeId Node_Id_From_Text(int identifier_type, std::string_view text);
 
 // The serial ports that can be opened (or are busy), as port names, in increasing order.

@@ -242,14 +242,14 @@ void ScannerRules::Delete_Row(int row) {
     table.Delete_Row(row);
 }
 
-void ScannerRules::Insert_Row(int row) {
-    if (row < 1 || row > kAdapters) {
-        return;
+bool ScannerRules::Insert_Row(int row) {
+    if (row < 1 || row > kAdapters || table.Last_Row_Holds_Rule()) {
+        return false;
     }
     std::move_backward(ArrTargetConf.begin() + row - 1, ArrTargetConf.end() - 1,
                        ArrTargetConf.end());
     ArrTargetConf[static_cast<std::size_t>(row - 1)].reset();
-    table.Insert_Row(row, true);
+    return table.Insert_Row(row, true);
 }
 
 const rd::TTargetConfig* ScannerRules::Target(int row) const {

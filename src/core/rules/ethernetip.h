@@ -59,9 +59,10 @@ struct ScannerRules {
 
     // The show step: rows reset with Enable "Y", no target configurations, both sizes 1438.
     void Reset();
-    // The row operations: a row's target configuration moves with it.
+    // The row operations: a row's target configuration moves with it. An insert is refused
+    // (false) while the last row holds a rule, as the table's own is.
     void Delete_Row(int row);
-    void Insert_Row(int row);
+    bool Insert_Row(int row);
     // The target configuration of a grid row, or nullptr.
     const readers::TTargetConfig* Target(int row) const;
     // Takes the values the data-segment editor confirmed and rewrites the Data Segment cell.

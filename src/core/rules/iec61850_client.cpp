@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "app/parsers.h"
@@ -285,6 +287,7 @@ void ClientSelection::Reset(char decimal_separator) {
     }
     DataSet_Row_Select = 0;
     separator = decimal_separator;
+    Pending_Catalog.clear();
 }
 
 void ClientSelection::Reset() {
@@ -427,33 +430,117 @@ std::string Client_Document(const ClientSelection& sel) {
 }
 
 std::string Save_Client(const ClientSelection& sel, const fs::path& project_dir) {
-    return Write_File_Atomic(project_dir / kFile, Client_Document(sel));
+    // The catalogue files go in beside their final names first: a save that fails on the way
+    // takes them out again and leaves the catalogue and the file as they were.
+    const fs::path folder = project_dir / kCatalogFolder;
+    std::vector<std::pair<fs::path, fs::path>> staged;  // staged file, final name
+    const auto unstage = [&staged] {
+        std::error_code ignored;
+        for (const auto& s : staged) {
+            fs::remove(s.first, ignored);
+        }
+    };
+    if (!sel.Pending_Catalog.empty()) {
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        if (ec) {
+            return folder.string() + ": " + ec.message();
+        }
+    }
+    for (const auto& pending : sel.Pending_Catalog) {
+        const fs::path target = folder / pending.name;
+        const fs::path stage = folder / ("." + pending.name + ".new");
+        if (auto reason = Write_File_Atomic(stage, pending.bytes); !reason.empty()) {
+            unstage();
+            return target.string() + ": " + reason;
+        }
+        staged.emplace_back(stage, target);
+    }
+    if (auto reason = Write_File_Atomic(project_dir / kFile, Client_Document(sel));
+        !reason.empty()) {
+        unstage();
+        return reason;
+    }
+    for (const auto& [stage, target] : staged) {
+        std::error_code ec;
+        fs::rename(stage, target, ec);
+        if (ec) {
+            unstage();
+            return target.string() + ": " + ec.message();
+        }
+    }
+    return {};
 }
 
 fs::path Catalog_File(const fs::path& project_dir, const fs::path& source) {
     return project_dir / kCatalogFolder / source.filename();
 }
 
-std::string Copy_To_Catalog(const fs::path& project_dir, const fs::path& source, bool overwrite) {
-    std::error_code ec;
-    const fs::path target = Catalog_File(project_dir, source);
-    fs::create_directories(target.parent_path(), ec);
-    if (ec) {
-        return ec.message();
-    }
-    if (fs::exists(target, ec)) {
-        // The user may have picked the catalogue copy itself.
-        if (!overwrite || fs::equivalent(source, target, ec)) {
-            return {};
-        }
-    }
-    fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
-    return ec ? ec.message() : std::string();
+namespace {
+
+PendingCatalogFile* pending_file(ClientSelection& sel, const std::string& name) {
+    const auto it = std::find_if(sel.Pending_Catalog.begin(), sel.Pending_Catalog.end(),
+                                 [&name](const PendingCatalogFile& p) { return p.name == name; });
+    return it == sel.Pending_Catalog.end() ? nullptr : &*it;
 }
 
-std::optional<readers::SclError> Add_Device(ClientSelection& sel, const fs::path& catalog_file) {
+std::optional<std::string> read_bytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+}  // namespace
+
+bool In_Catalog(const ClientSelection& sel, const fs::path& project_dir, const fs::path& source) {
+    const std::string name = source.filename().string();
+    std::error_code ec;
+    return std::any_of(sel.Pending_Catalog.begin(), sel.Pending_Catalog.end(),
+                       [&name](const PendingCatalogFile& p) { return p.name == name; }) ||
+           fs::exists(Catalog_File(project_dir, source), ec);
+}
+
+std::optional<readers::SclError> Add_Catalog_Device(ClientSelection& sel,
+                                                    const fs::path& project_dir,
+                                                    const fs::path& source, bool overwrite) {
+    const std::string name = source.filename().string();
+    const fs::path target = Catalog_File(project_dir, source);
+    std::error_code ec;
+    const bool on_disk = fs::exists(target, ec);
+    // The user may have picked the catalogue's own file: it is what the catalogue keeps.
+    const bool picked_the_copy = on_disk && fs::equivalent(source, target, ec);
+    if (picked_the_copy && overwrite) {
+        std::erase_if(sel.Pending_Catalog,
+                      [&name](const PendingCatalogFile& p) { return p.name == name; });
+    }
+    PendingCatalogFile* pending = pending_file(sel, name);
+
     auto device = std::make_unique<TIEC_Device>();
-    if (auto error = readers::Read_IEC_Device(*device, catalog_file)) {
+    const bool take_source = !picked_the_copy && (overwrite || (!on_disk && pending == nullptr));
+    if (take_source) {
+        auto bytes = read_bytes(source);
+        if (!bytes) {
+            return readers::SclError{0, "cannot read the file"};
+        }
+        if (auto error = readers::Read_IEC_Device_Buffer(*device, *bytes, name)) {
+            return error;
+        }
+        if (pending == nullptr) {
+            sel.Pending_Catalog.push_back({name, std::move(*bytes)});
+        } else {
+            pending->bytes = std::move(*bytes);
+        }
+    } else if (pending != nullptr) {
+        if (auto error = readers::Read_IEC_Device_Buffer(*device, pending->bytes, name)) {
+            return error;
+        }
+    } else if (auto error = readers::Read_IEC_Device(*device, target)) {
         return error;
     }
     sel.List_IEC_Dev.push_back(std::move(device));
@@ -475,7 +562,13 @@ bool Remove_Device(ClientSelection& sel, int number) {
     if (refers(sel.variables, kIndex) || refers(sel.datasets, kDsIndex)) {
         return false;
     }
+    const std::string file_name = sel.List_IEC_Dev[static_cast<std::size_t>(number)]->fFileName;
     sel.List_IEC_Dev.erase(sel.List_IEC_Dev.begin() + number);
+    if (std::none_of(sel.List_IEC_Dev.begin(), sel.List_IEC_Dev.end(),
+                     [&file_name](const auto& d) { return d->fFileName == file_name; })) {
+        std::erase_if(sel.Pending_Catalog,
+                      [&file_name](const PendingCatalogFile& p) { return p.name == file_name; });
+    }
     for (auto [table, col] :
          {std::pair{&sel.variables, kIndex}, std::pair{&sel.datasets, kDsIndex}}) {
         for (int r = 1; r <= table->Rule_Count(); ++r) {

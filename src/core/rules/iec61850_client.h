@@ -91,6 +91,14 @@ struct TDataSet {
     std::vector<TDataSet_DA> List_DAs;
 };
 
+// An SCL file the user added under a name the catalogue folder does not hold yet, or chose to
+// replace the catalogue's file with: the folder takes it only when the selection is saved, so
+// a window left without OK leaves the catalogue as it was.
+struct PendingCatalogFile {
+    std::string name;   // the file name in the catalogue folder
+    std::string bytes;  // the file as it was read when added
+};
+
 // What the window holds between its show and its OK.
 struct ClientSelection {
     ClientSelection();
@@ -105,6 +113,8 @@ struct ClientSelection {
     std::vector<TDataSet> List_DataSet;  // one per data-set row
     int DataSet_Row_Select = 0;          // 0: no data-set row shown
     char separator = ',';                // the user's decimal separator, for Mult Fact
+    // Catalogue files that the next save writes, at most one per name.
+    std::vector<PendingCatalogFile> Pending_Catalog;
 
     // Empty tables (one blank row each), no devices.
     void Reset(char decimal_separator);
@@ -125,7 +135,8 @@ ClientLoadReport Load_Client(ClientSelection& sel, const std::filesystem::path& 
 ClientLoadReport Load_Client_Text(ClientSelection& sel, std::string_view text,
                                   const std::filesystem::path& project_dir);
 std::string Client_Document(const ClientSelection& sel);
-// Replaces the file atomically; empty on success, else the reason.
+// Writes the selection's pending catalogue files, then replaces the file atomically; empty on
+// success, else the reason. Nothing is changed unless every file can be written.
 std::string Save_Client(const ClientSelection& sel, const std::filesystem::path& project_dir);
 
 // Start Byte and Num Byte by basic type: fixed (and read-only) for the numeric types, left
@@ -135,15 +146,20 @@ void Apply_Byte_Range(RuleTable& variables);
 // The catalogue copy of an SCL file.
 std::filesystem::path Catalog_File(const std::filesystem::path& project_dir,
                                    const std::filesystem::path& source);
-// Copies `source` into the catalogue folder (created when missing); an existing copy is
-// replaced only when `overwrite`. Empty on success, else the reason.
-std::string Copy_To_Catalog(const std::filesystem::path& project_dir,
-                            const std::filesystem::path& source, bool overwrite);
-// Reads a catalogue file into a device appended to the list.
-std::optional<readers::SclError> Add_Device(ClientSelection& sel,
-                                            const std::filesystem::path& catalog_file);
+// Whether the catalogue holds a file of `source`'s name, or will once the selection is saved:
+// Add IEC Device then asks whether to overwrite it.
+bool In_Catalog(const ClientSelection& sel, const std::filesystem::path& project_dir,
+                const std::filesystem::path& source);
+// Add IEC Device, the question answered: a new name or `overwrite` takes `source` as the
+// catalogue's file (written by the next save), otherwise the catalogue's file stays; the device
+// is read from the file the catalogue is to hold and appended to the list.
+std::optional<readers::SclError> Add_Catalog_Device(ClientSelection& sel,
+                                                    const std::filesystem::path& project_dir,
+                                                    const std::filesystem::path& source,
+                                                    bool overwrite);
 // Removes device `number` unless a row refers to it; later devices move down by one, and so
-// do the rows' Index values. False when nothing was removed.
+// do the rows' Index values; a pending catalogue file no device reads any more is dropped.
+// False when nothing was removed.
 bool Remove_Device(ClientSelection& sel, int number);
 
 // Add Var: a row for the attribute or the data set of device `device`; gives the row.

@@ -94,17 +94,13 @@ void TOPC_UA_Variable::Set_NodeType(std::string_view name) {
 }
 
 std::string TOPC_UA_Variable::NodeID() const {
-    // A byte-string node shows no identifier text.
-    return node.identifier_type == 5 ? std::string() : app::Node_Id_Text(node);
+    return app::Node_Id_Text(node);
 }
 
 void TOPC_UA_Variable::Set_NodeID(std::string_view text) {
-    if (node.identifier_type == 5) {
-        return;
-    }
-    app::OpcUaNodeId parsed = app::Node_Id_From_Text(node.identifier_type, text);
-    parsed.byte_string = std::move(node.byte_string);
-    node = std::move(parsed);
+    // Every type, byte strings included, is read from its text: the grid and the file hold
+    // nothing else of the node.
+    node = app::Node_Id_From_Text(node.identifier_type, text);
 }
 
 std::string TOPC_UA_Variable::VarType() const {

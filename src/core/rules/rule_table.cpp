@@ -265,16 +265,18 @@ bool RuleTable::Key_Blank(int row) const {
     return schema_->trim_key ? Trim(key).empty() : key.empty();
 }
 
-std::optional<int> RuleTable::First_Row_Below_List() const {
-    const auto typed = [this](int r) {
-        for (int c = 1; c < Cols(); ++c) {
-            const auto& column = Column(c);
-            if (column.kind != CellKind::CheckBox && Trim(Cell(c, r)) != Trim(column.reset)) {
-                return true;
-            }
+bool RuleTable::row_typed(int row) const {
+    for (int c = 1; c < Cols(); ++c) {
+        const auto& column = Column(c);
+        if (column.kind != CellKind::CheckBox && Trim(Cell(c, row)) != Trim(column.reset)) {
+            return true;
         }
-        return false;
-    };
+    }
+    return false;
+}
+
+std::optional<int> RuleTable::First_Row_Below_List() const {
+    const auto typed = [this](int r) { return row_typed(r); };
     // Rows never written read one of a few cleared rows: each of those is looked at once.
     std::vector<signed char> blank_typed(blanks_.size(), -1);
     const int end = Rule_Count() + 1;
@@ -326,15 +328,24 @@ void RuleTable::Delete_Row(int row, bool enable) {
     clear_row(last, check_family && enable, check_family);
 }
 
-void RuleTable::Insert_Row(int row, bool enable) {
+bool RuleTable::Last_Row_Holds_Rule() const {
     const int last = Rows() - 1;
-    if (row < 1 || row > last) {
-        return;
+    if (last < 1) {
+        return false;
+    }
+    return key_column_ == kNoColumn ? row_typed(last) : !Key_Blank(last);
+}
+
+bool RuleTable::Insert_Row(int row, bool enable) {
+    const int last = Rows() - 1;
+    if (row < 1 || row > last || Last_Row_Holds_Rule()) {
+        return false;
     }
     for (int r = last; r > row; --r) {
         move_row(r - 1, r);
     }
     clear_row(row, enable, false);
+    return true;
 }
 
 void RuleTable::Copy_Row(int row, RowClipboard& clipboard) const {
@@ -386,6 +397,20 @@ bool RuleTable::operator==(const RuleTable& other) const {
         }
     }
     return true;
+}
+
+std::string Cell_Texts(const RuleTable& table) {
+    std::string texts;
+    for (int r = 0; r < table.Rows(); ++r) {
+        for (int c = 0; c < table.Cols(); ++c) {
+            const std::string& cell = table.Cell(c, r);
+            // Each text after its length: no text can pass for two.
+            texts += std::to_string(cell.size());
+            texts += ':';
+            texts += cell;
+        }
+    }
+    return texts;
 }
 
 int Paste_Error_Text(PasteResult result) {

@@ -119,6 +119,7 @@ inline constexpr int kTextPasteNotCopied = 1102;
 inline constexpr int kTextFilePartlyLoaded = 1106;
 inline constexpr int kTextFileNotSaved = 1107;
 inline constexpr int kTextRowsBelowBlank = 1112;
+inline constexpr int kTextInsertDropsRule = 1129;
 
 // The cells of one rule grid: rows 0 (headers, unused) .. Rows()-1, columns 0 ..
 // Cols()-1, addressed by the grid's own column numbers whether a column is hidden or not.
@@ -187,7 +188,12 @@ public:
 
     // Row operations shared by every grid editor.
     void Delete_Row(int row, bool enable = false);
-    void Insert_Row(int row, bool enable);
+    // Whether the last grid row holds a rule (its key cell is filled; in a grid without a key
+    // column, anything typed), which an insert would push out of the grid.
+    bool Last_Row_Holds_Rule() const;
+    // Moves rows row .. last-1 down and clears `row`. Refused (false, nothing moved) while the
+    // last row holds a rule: the rule would be lost without a word.
+    bool Insert_Row(int row, bool enable);
     void Copy_Row(int row, RowClipboard& clipboard) const;
     // Pastes the clipboard into `row`. `confirm_overwrite` is asked (text 1100) when the row
     // is used and decides whether to go on.
@@ -228,6 +234,8 @@ private:
     void clear_row(int row, bool enable, bool read_only);
     void move_row(int from, int to);
     bool row_used(int row) const;
+    // A cell other than a check box whose trimmed text differs from its reset value.
+    bool row_typed(int row) const;
     void write_row(int row, const RowClipboard& clipboard);
 
     const GridSchema* schema_;
@@ -262,6 +270,11 @@ PasteResult RuleTable::Paste_Row(int row, const RowClipboard& clipboard, bool co
     write_row(row, clipboard);
     return PasteResult::Pasted;
 }
+
+// Every cell text of the table, hidden columns and rows below the rule list included, as one
+// value: two tables give the same value exactly when they compare equal. A window keeps it to
+// tell later whether the user changed anything.
+std::string Cell_Texts(const RuleTable& table);
 
 // The text number of a refused paste, or kNoText.
 int Paste_Error_Text(PasteResult result);

@@ -6,7 +6,7 @@ void BuiltOnShow::setVisible(bool visible) {
     if (visible) {
         Build();
     }
-    QDialog::setVisible(visible);
+    EditingDialog::setVisible(visible);
 }
 
 void BuiltOnShow::Build() const {

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QDialog>
-
 #include "common/app_context.h"
+#include "common/editing_dialog.h"
 
 namespace gui {
 
@@ -10,9 +9,9 @@ namespace gui {
 // the first time it is shown or one of them is asked for: a session opens few of the windows.
 // Once built, the controls get their texts through Set_Lang; before that, Set_Lang has only
 // the window title to set.
-class BuiltOnShow : public QDialog, public LangWindow {
+class BuiltOnShow : public EditingDialog, public LangWindow {
 public:
-    explicit BuiltOnShow(QWidget* parent) : QDialog(parent) {}
+    BuiltOnShow(AppContext& ctx, QWidget* parent) : EditingDialog(ctx, parent) {}
 
     void setVisible(bool visible) override;
     // Whether the controls exist yet.

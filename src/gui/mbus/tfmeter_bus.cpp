@@ -56,7 +56,7 @@ void fill(QComboBox* box, const std::array<std::string_view, N>& items) {
 
 }  // namespace
 
-TFMeter_Bus::TFMeter_Bus(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
+TFMeter_Bus::TFMeter_Bus(AppContext& ctx, QWidget* parent) : EditingDialog(ctx, parent), ctx_(ctx) {
     setObjectName(QStringLiteral("TFMeter_Bus"));
     Apply_Window_Style(this);
     resize(kWidth, kHeight);
@@ -794,14 +794,6 @@ void TFMeter_Bus::Btn_OKClick() {
         return;
     }
     accept();
-}
-
-void TFMeter_Bus::reject() {
-    if (Is_Change_ && ctx_.dialogs.Message(this, MsgKind::Confirmation, ctx_.Text(1896),
-                                           MsgButtons::YesNo) != MsgAnswer::Yes) {
-        return;
-    }
-    QDialog::reject();
 }
 
 void TFMeter_Bus::Btn_ImportClick() {

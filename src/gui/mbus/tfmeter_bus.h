@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "common/app_context.h"
+#include "common/editing_dialog.h"
 #include "common/file_guard.h"
 #include "common/title_panel.h"
 #include "mbus/meter_bus.h"
@@ -30,7 +31,7 @@ class TFNewIDNode;
 
 // The M-Bus network of the project, M_Bus.xml: a tree of nodes (meters) and their variables
 // beside a page of node fields and a page of variable fields.
-class TFMeter_Bus final : public QDialog, public LangWindow {
+class TFMeter_Bus final : public EditingDialog, public LangWindow {
 public:
     TFMeter_Bus(AppContext& ctx, QWidget* parent);
     ~TFMeter_Bus() override;
@@ -45,10 +46,11 @@ public:
     void Copy_NodeClick();
     void Paste_NodeClick();
     void Delete_ItemClick();
-    void reject() override;
 
     const core::mbus::Nodi_List& Nodi_List() const { return nodes_; }
     bool Is_Change() const { return Is_Change_; }
+    // Every change to the network raises Is_Change; Cancel asks text 1896 while it is set.
+    bool Has_Unsaved_Edits() const override { return Is_Change_; }
     // Selects node `node` (and variable `variable`, -1 for the node itself) in the tree.
     void Select(int node, int variable = -1);
     int IND_NODO() const { return IND_NODO_; }
@@ -56,6 +58,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    int Discard_Question() const override { return 1896; }
 
 private:
     std::filesystem::path file() const;

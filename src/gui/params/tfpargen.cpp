@@ -85,7 +85,9 @@ std::string octet_name(const std::string& prefix, int k) {
 }  // namespace
 
 TFParGen::TFParGen(AppContext& ctx, QWidget* parent)
-    : QDialog(parent), ctx_(ctx), model_(core::params::Find_Model(core::app::kModelCode)) {
+    : EditingDialog(ctx, parent),
+      ctx_(ctx),
+      model_(core::params::Find_Model(core::app::kModelCode)) {
     setObjectName(QStringLiteral("TFParGen"));
     Apply_Window_Style(this);
     setFixedWidth(kClientWidth);
@@ -602,6 +604,15 @@ void TFParGen::Btn_OKClick() {
         return;
     }
     accept();
+}
+
+std::string TFParGen::Edit_State() const {
+    std::string state;
+    for (const auto& e : core::params::kParGenElements) {
+        const std::string value = Value(e.control);
+        state += std::to_string(value.size()) + ':' + value;
+    }
+    return state;
 }
 
 bool TFParGen::OnKeyPress(QLineEdit* edit, const QString& typed) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/app_context.h"
+#include "common/editing_dialog.h"
 #include "common/file_guard.h"
 #include "common/title_panel.h"
 #include "params/pargen.h"
@@ -28,7 +29,7 @@ class CategoryPanel;
 
 // Communication parameters: one category panel per protocol side of the whole family, the
 // active model's panels shown, ordered and numbered; edits ParGen.xml of the active project.
-class TFParGen final : public QDialog, public LangWindow {
+class TFParGen final : public EditingDialog, public LangWindow {
 public:
     static constexpr int kClientWidth = 460;
     static constexpr int kClientHeight = 700;
@@ -64,6 +65,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // The value of every control that ParGen.xml stores.
+    std::string Edit_State() const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -38,7 +38,7 @@ QString text(const std::string& s) {
 }  // namespace
 
 TFDefOffset::TFDefOffset(AppContext& ctx, QWidget* parent)
-    : BuiltOnShow(parent),
+    : BuiltOnShow(ctx, parent),
       ctx_(ctx),
       byte_in_(std::make_shared<core::rules::RuleTable>(dn::Byte_IN_Schema())),
       byte_out_(std::make_shared<core::rules::RuleTable>(dn::Byte_OUT_Schema())) {
@@ -184,6 +184,17 @@ void TFDefOffset::Update_Slave_DN(int row) {
     *byte_in_ = s.Bytes_IN;
     *byte_out_ = s.Bytes_OUT;
     Show_Bytes();
+}
+
+std::string TFDefOffset::Edit_State() const {
+    std::string state;
+    for (std::size_t i = 0; i < List_Slaves_DN.size(); ++i) {
+        const bool shown = static_cast<int>(i) == Slave_Before_Select;
+        const auto& s = List_Slaves_DN[i];
+        state += core::rules::Cell_Texts(shown ? *byte_in_ : s.Bytes_IN);
+        state += core::rules::Cell_Texts(shown ? *byte_out_ : s.Bytes_OUT);
+    }
+    return state;
 }
 
 void TFDefOffset::Btn_OKClick() {

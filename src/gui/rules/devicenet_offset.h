@@ -35,6 +35,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Every slave's byte tables, the shown slave's as the grids hold them.
+    std::string Edit_State() const override;
 
 private:
     void Build_Controls() override;

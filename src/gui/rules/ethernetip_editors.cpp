@@ -241,6 +241,10 @@ void TFEtherNetIP_Master_Access::Insert_Table_Row(int, int row) {
     rules_.Insert_Row(row);
 }
 
+std::string TFEtherNetIP_Master_Access::Edit_State() const {
+    return RuleEditor::Edit_State() + core::rules::ethernetip::Rules_Document(rules_);
+}
+
 void TFEtherNetIP_Master_Access::Btn_Import_EDSClick() {
     const QString chosen =
         ctx_.dialogs.Open_File_Name(this, qs(ctx_.shell.project_path.string()),

@@ -95,6 +95,8 @@ protected:
     QString Save() override;
     void Delete_Table_Row(int grid, int row) override;
     void Insert_Table_Row(int grid, int row) override;
+    // The grid and every row's target configuration.
+    std::string Edit_State() const override;
 
 private:
     std::unique_ptr<TFEtherNEtIP_EDS> own_eds_;

@@ -196,10 +196,8 @@ void TFIEC_61850_Access::Btn_Add_IEC_DeviceClick() {
         return;
     }
     const std::filesystem::path source = chosen.toStdString();
-    const auto target = client::Catalog_File(project(), source);
-    std::error_code ec;
     bool overwrite = true;
-    if (std::filesystem::exists(target, ec)) {
+    if (client::In_Catalog(sel_, project(), source)) {
         const auto answer =
             ctx_.dialogs.Message(this, MsgKind::Confirmation,
                                  ctx_.Text(client::kTextCatalogOverwrite), MsgButtons::YesNoCancel);
@@ -208,19 +206,12 @@ void TFIEC_61850_Access::Btn_Add_IEC_DeviceClick() {
         }
         overwrite = answer == MsgAnswer::Yes;
     }
-    if (const auto reason = client::Copy_To_Catalog(project(), source, overwrite);
-        !reason.empty()) {
-        ctx_.dialogs.Message(this, MsgKind::Error,
-                             qs(core::rules::Save_Failure_Message(
-                                 ctx_.shell.Text(core::rules::kTextFileNotSaved), target, reason)),
-                             MsgButtons::Ok);
-        return;
-    }
-    if (const auto error = client::Add_Device(sel_, target)) {
+    // The catalogue takes the file on OK, with the selection that uses it.
+    if (const auto error = client::Add_Catalog_Device(sel_, project(), source, overwrite)) {
         ctx_.dialogs.Message(
             this, MsgKind::Error,
             qs(client::Fill_Placeholder(ctx_.shell.Text(client::kTextSclUnreadable),
-                                        target.filename().string()) +
+                                        source.filename().string()) +
                error->reason),
             MsgButtons::Ok);
         return;
@@ -280,6 +271,15 @@ std::optional<core::rules::RuleFailure> TFIEC_61850_Access::Controllo_dati() {
 
 QString TFIEC_61850_Access::Save() {
     return Save_Result(project() / client::kFile, client::Save_Client(sel_, project()));
+}
+
+std::string TFIEC_61850_Access::Edit_State() const {
+    std::string state = client::Client_Document(sel_);
+    // A catalogue file chosen to replace the one there is an edit of its own.
+    for (const auto& pending : sel_.Pending_Catalog) {
+        state += '\n' + pending.name;
+    }
+    return state;
 }
 
 }  // namespace gui

@@ -56,6 +56,9 @@ protected:
     void FormShow() override;
     std::optional<core::rules::RuleFailure> Controllo_dati() override;
     QString Save() override;
+    // What OK would save: the devices, both tables, the data sets' members and the catalogue
+    // files to be written.
+    std::string Edit_State() const override;
 
 private:
     std::filesystem::path project() const;

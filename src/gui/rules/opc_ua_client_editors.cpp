@@ -668,4 +668,8 @@ QString TFOPC_UA_Client_Access::Save() {
     return Save_Result(file(), opc_ua::Save_Client(OPC_UA_Server_List, file()));
 }
 
+std::string TFOPC_UA_Client_Access::Edit_State() const {
+    return opc_ua::Client_Document(OPC_UA_Server_List);
+}
+
 }  // namespace gui

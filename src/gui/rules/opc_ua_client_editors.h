@@ -142,6 +142,8 @@ protected:
     void FormShow() override;
     std::optional<core::rules::RuleFailure> Controllo_dati() override;
     QString Save() override;
+    // The servers with their variables: the variable grids only show one server's lists.
+    std::string Edit_State() const override;
 
 private:
     std::filesystem::path file() const;

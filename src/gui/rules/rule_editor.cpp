@@ -36,7 +36,7 @@ QVBoxLayout* Dialog_Frame(QDialog* dialog, const char* name, int width, int heig
 
 RuleEditor::RuleEditor(AppContext& ctx, const char* object_name, RuleEditorTexts texts,
                        RuleEditorLayout layout, QWidget* parent)
-    : BuiltOnShow(parent), ctx_(ctx), texts_(std::move(texts)), layout_(layout) {
+    : BuiltOnShow(ctx, parent), ctx_(ctx), texts_(std::move(texts)), layout_(layout) {
     setObjectName(QString::fromLatin1(object_name));
     Apply_Window_Style(this);
     resize(layout.width, layout.height);
@@ -247,6 +247,12 @@ void RuleEditor::Btn_DelRowClick() {
 void RuleEditor::Btn_InsRowClick() {
     RuleGrid* view = Grid(Active_Grid());
     const int row = view->Current_Row();
+    // The insert would push the last row's rule out of the grid: the user makes room first.
+    if (view->Table().Last_Row_Holds_Rule()) {
+        ctx_.dialogs.Message(this, MsgKind::Error, ctx_.Text(core::rules::kTextInsertDropsRule),
+                             MsgButtons::Ok);
+        return;
+    }
     Insert_Table_Row(Active_Grid(), row);
     view->Model()->Reload();
     view->Set_Current_Cell(1, row);
@@ -284,6 +290,14 @@ void RuleEditor::Btn_PasteRowClick() {
     }
     view->Model()->Reload();
     view->Set_Current_Cell(1, row);
+}
+
+std::string RuleEditor::Edit_State() const {
+    std::string state;
+    for (const auto& g : grids_) {
+        state += core::rules::Cell_Texts(*g.table);
+    }
+    return state;
 }
 
 bool RuleEditor::Confirm_Rows_Below_Lists() {

@@ -111,6 +111,8 @@ protected:
     // beside its rows (one entry per row) moves that data with them.
     virtual void Delete_Table_Row(int grid, int row);
     virtual void Insert_Table_Row(int grid, int row);
+    // The cells of every grid; a member that keeps data of its own beside its grids adds it.
+    std::string Edit_State() const override;
 
     void showEvent(QShowEvent* event) override;
     // Declares the tabs and grids over tables that live in `rules`, the member's rule set (so

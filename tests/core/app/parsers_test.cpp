@@ -138,7 +138,35 @@ TEST(Parsers, OpcUaNodeIdFromText) {
         EXPECT_EQ(Node_Id_From_Text(0, c.text).numeric, c.numeric) << c.text;
     }
     EXPECT_EQ(Node_Id_From_Text(3, " Plant.Line1 ").string, " Plant.Line1 ");
-    EXPECT_EQ(Node_Id_Text(Node_Id_From_Text(5, "ignored")), "");
+}
+
+// A byte string travels as base64, OPC UA's own text for it: any bytes, zero included.
+TEST(Parsers, OpcUaByteStringNodeIdAsBase64) {
+    std::string all;
+    for (int b = 0; b < 256; ++b) {
+        all += static_cast<char>(b);
+    }
+    for (const std::string& bytes : {all, std::string("\x01\x02\x03"), std::string(1, '\0'),
+                                     std::string("ab"), std::string()}) {
+        OpcUaNodeId id;
+        id.identifier_type = 5;
+        id.byte_string = bytes;
+        const std::string text = Node_Id_Text(id);
+        EXPECT_EQ(Node_Id_From_Text(5, text), id) << text;
+    }
+    struct Case {
+        const char* text;
+        std::string bytes;
+    };
+    for (const Case& c : {Case{"AQID", "\x01\x02\x03"}, Case{" AQID ", "\x01\x02\x03"},
+                          Case{"AQ==", "\x01"}, Case{"AQ", "\x01"}, Case{"YWI=", "ab"},
+                          Case{"A", ""}, Case{"AQ!D", ""}, Case{"AQ ID", ""}, Case{"", ""}}) {
+        EXPECT_EQ(Node_Id_From_Text(5, c.text).byte_string, c.bytes) << c.text;
+    }
+    OpcUaNodeId one;
+    one.identifier_type = 5;
+    one.byte_string = "\x01";
+    EXPECT_EQ(Node_Id_Text(one), "AQ==");
 }
 
 }  // namespace

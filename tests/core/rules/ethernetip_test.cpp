@@ -248,6 +248,14 @@ TEST(EtherNetIPRows, TargetConfigurationsFollowTheirRows) {
     EXPECT_EQ(set.Target(3)->ListParamObject[0].Name, "third");
     EXPECT_EQ(set.table.Cell(kMnemonic, 3), "r3");
     EXPECT_FALSE(set.Target(10));
+
+    // A rule in the last row would fall off with its configuration: the insert is refused.
+    set.table.Set_Cell(kIPAddress, 10, "192.168.1.10");
+    set.ArrTargetConf[9] = target("last", 9);
+    EXPECT_FALSE(set.Insert_Row(2));
+    EXPECT_EQ(set.Target(10)->ListParamObject[0].Name, "last");
+    EXPECT_EQ(set.Target(3)->ListParamObject[0].Name, "third");
+    EXPECT_EQ(set.table.Cell(kMnemonic, 3), "r3");
 }
 
 TEST(EtherNetIPImport, FillsTheFirstFreeRowFromTheConnection) {

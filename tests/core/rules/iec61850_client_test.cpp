@@ -24,10 +24,9 @@ struct Project {
         sel.Reset(',');
     }
     fs::path project() const { return dir / "P"; }
-    // Adds e1.icd as the catalogue folder gets it from the user.
+    // Adds e1.icd as Add IEC Device does once the overwrite question is answered.
     TIEC_Device& add_device(bool overwrite = true) {
-        EXPECT_EQ(Copy_To_Catalog(project(), dir / "e1.icd", overwrite), "");
-        EXPECT_FALSE(Add_Device(sel, Catalog_File(project(), dir / "e1.icd")));
+        EXPECT_FALSE(Add_Catalog_Device(sel, project(), dir / "e1.icd", overwrite));
         return *sel.List_IEC_Dev.back();
     }
     static const TIEC_LN& ln(const TIEC_Device& d, std::size_t i) {
@@ -157,6 +156,7 @@ TEST(Iec61850Client, MissingCatalogueFileKeepsDeviceAndRows) {
 TEST(Iec61850Client, CatalogueEntryIsAFileNameInsideTheCatalogue) {
     Project p;
     p.add_device();
+    ASSERT_EQ(Save_Client(p.sel, p.project()), "");
     fs::create_directories(p.project() / "elsewhere");
     test::Write_File(p.project() / "elsewhere" / "x.icd", test::kSclFixture);
     test::Write_File(
@@ -169,6 +169,47 @@ TEST(Iec61850Client, CatalogueEntryIsAFileNameInsideTheCatalogue) {
     EXPECT_EQ(report.missing_files, std::vector<std::string>{"x.icd"});
     ASSERT_EQ(back.List_IEC_Dev.size(), 2U);
     EXPECT_EQ(back.List_IEC_Dev[1]->fName, "E1");
+}
+
+// The catalogue takes an added file, new or replacing, only when the selection is saved: a
+// window left without OK leaves the catalogue as the project's file knows it.
+TEST(Iec61850Client, CatalogueChangesOnlyWhenSaved) {
+    Project p;
+    const fs::path copy = p.project() / "ICD_Catalog" / "e1.icd";
+    p.add_device();
+    EXPECT_FALSE(fs::exists(copy));
+    EXPECT_TRUE(In_Catalog(p.sel, p.project(), p.dir / "e1.icd"));
+    ASSERT_EQ(Save_Client(p.sel, p.project()), "");
+    EXPECT_EQ(test::Read_File(copy), test::kSclFixture);
+    const std::string saved = test::Read_File(p.project() / "IEC_61850_Client.xml");
+
+    // Another device under the same name, the catalogue's file to be replaced.
+    std::string other(test::kSclFixture);
+    other.replace(other.find("\"E1\""), 4, "\"E2\"");
+    test::Write_File(p.dir / "e1.icd", other);
+    ClientSelection sel;
+    Load_Client(sel, p.project());
+    ASSERT_TRUE(In_Catalog(sel, p.project(), p.dir / "e1.icd"));
+    ASSERT_FALSE(Add_Catalog_Device(sel, p.project(), p.dir / "e1.icd", true));
+    EXPECT_EQ(sel.List_IEC_Dev.back()->fName, "E2");
+    EXPECT_EQ(sel.List_IEC_Dev.front()->fName, "E1");
+    // Kept, the next add reads the file the catalogue is to hold.
+    ASSERT_FALSE(Add_Catalog_Device(sel, p.project(), p.dir / "e1.icd", false));
+    EXPECT_EQ(sel.List_IEC_Dev.back()->fName, "E2");
+    EXPECT_EQ(test::Read_File(copy), test::kSclFixture);
+    EXPECT_EQ(test::Read_File(p.project() / "IEC_61850_Client.xml"), saved);
+
+    // Not saved (Cancel): the next load finds the project as it was.
+    ClientSelection again;
+    EXPECT_TRUE(Load_Client(again, p.project()).missing_files.empty());
+    ASSERT_EQ(again.List_IEC_Dev.size(), 1U);
+    EXPECT_EQ(again.List_IEC_Dev[0]->fName, "E1");
+
+    ASSERT_EQ(Save_Client(sel, p.project()), "");
+    EXPECT_EQ(test::Read_File(copy), other);
+    // Nothing staged on the way is left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(copy.parent_path()), fs::directory_iterator{}),
+              1);
 }
 
 TEST(Iec61850Client, UnreadableFileLoadsNothingAndSaysSo) {

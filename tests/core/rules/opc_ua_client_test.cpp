@@ -41,8 +41,9 @@ TEST(OpcUaClient, NodeTexts) {
     v.dataType = 99;
     EXPECT_EQ(v.VarType(), "Boolean");
     v.Set_NodeType("ByteString");
-    v.Set_NodeID("ignored");
-    EXPECT_EQ(v.NodeID(), "");
+    v.Set_NodeID("AQID");
+    EXPECT_EQ(v.NodeID(), "AQID");
+    EXPECT_EQ(v.node.byte_string, std::string("\x01\x02\x03"));
 }
 
 TEST(OpcUaClient, FileRoundTrip) {
@@ -252,6 +253,41 @@ TEST(OpcUaClient, ScanListTicksByAccessLevel) {
     EXPECT_EQ(added[0].nameSpaceIndex, 2);
     EXPECT_EQ(added[0].Position, "");
     EXPECT_EQ(Ticked_Variables(grid, list, kScRead).size(), 3u);
+}
+
+// A byte-string node found by a scan keeps its identifier in the variable grid, through the
+// grid back into the server, and through the file.
+TEST(OpcUaClient, ScannedByteStringNodeKeepsItsIdentifier) {
+    OPC_UA_Found_Variable raw;
+    raw.displayName = "Raw";
+    raw.nameSpaceIndex = 1;
+    raw.identifierType = 5;
+    raw.byteString = std::string("\x01\x00\xff", 3);
+    raw.dataType = 14;
+    raw.accessLevel = 1;
+    RuleTable scan(Scan_Grid_Schema());
+    Show_Scan_List(scan, {raw});
+    EXPECT_EQ(scan.Cell(kScDisplayName + 2, 1), "AQD/");
+
+    std::vector<TOPC_UA_Server> servers(1);
+    servers[0].ServerAddress = "opc.tcp://127.0.0.1:4840";
+    servers[0].Var_List_R = Ticked_Variables(scan, {raw}, kScRead);
+    ASSERT_EQ(servers[0].Var_List_R.size(), 1u);
+    auto& v = servers[0].Var_List_R[0];
+    EXPECT_EQ(v.node.byte_string, raw.byteString);
+    EXPECT_EQ(v.NodeID(), "AQD/");
+
+    RuleTable grid(Var_Grid_Schema(false));
+    Show_Var_List(grid, servers[0].Var_List_R);
+    EXPECT_EQ(grid.Cell(kVarNodeID, 1), "AQD/");
+    grid.Set_Cell(kVarTime, 1, "100");  // an edit in the grid stores the whole list again
+    v.Time = "100";
+    EXPECT_EQ(Var_List_Of(grid), servers[0].Var_List_R);
+
+    const std::string document = Client_Document(servers);
+    EXPECT_NE(document.find("NodeType=\"ByteString\" NodeID=\"AQD/\""), std::string::npos)
+        << document;
+    EXPECT_EQ(Load_Client_Text(document), servers);
 }
 
 TEST(OpcUaClient, ScanRequestCarriesTheCodes) {

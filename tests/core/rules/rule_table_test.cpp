@@ -97,18 +97,49 @@ TEST(RuleTable, DeleteAndInsertKeepTheRowCount) {
     EXPECT_EQ(row_of(t, 4), (std::vector<std::string>{"", "", ""}));
     EXPECT_EQ(t.Cell(2, 3), "k4");
 
-    // Inserting into a full grid loses the last row only.
-    for (int r = 1; r < 5; ++r) {
+    // Inserting with a free last row moves the rows below down into it.
+    for (int r = 1; r < 4; ++r) {
         fill(t, r, {"N", "k" + std::to_string(r), "v"});
     }
-    t.Insert_Row(2, true);
+    EXPECT_TRUE(t.Insert_Row(2, true));
     EXPECT_EQ(row_of(t, 2), (std::vector<std::string>{"Y", "", ""}));
     EXPECT_EQ(t.Cell(2, 3), "k2");
     EXPECT_EQ(t.Cell(2, 4), "k3");
-    // Inserting at the last row clears it and loses nothing else.
-    t.Insert_Row(4, false);
-    EXPECT_EQ(row_of(t, 4), (std::vector<std::string>{"", "", ""}));
-    EXPECT_EQ(t.Cell(2, 3), "k2");
+}
+
+// An insert pushes the last row out of the grid: it is refused, and changes nothing, while
+// that row holds a rule.
+TEST(RuleTable, InsertRefusedWhileTheLastRowHoldsARule) {
+    GridSchema keyless = grid(3);
+    keyless.key_column = kNoColumn;
+    struct Case {
+        const char* what;
+        const GridSchema* schema;
+        std::vector<std::string> last_row;
+        bool refused;
+    };
+    const GridSchema keyed = grid(3);
+    const Case cases[] = {
+        {"a rule", &keyed, {"N", "k4", "v"}, true},
+        {"a rule whose key is only blanks", &keyed, {"Y", "  ", "v"}, false},
+        {"nothing", &keyed, {"", "", ""}, false},
+        {"typed data, no key column", &keyless, {"N", "", "v"}, true},
+        {"only its check box, no key column", &keyless, {"Y", "", " "}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RuleTable t(*c.schema);
+        fill(t, 1, {"Y", "k1", "v"});
+        fill(t, 4, c.last_row);
+        const RuleTable before = t;
+        EXPECT_EQ(t.Last_Row_Holds_Rule(), c.refused);
+        // At the last row as well: clearing it would lose the rule just the same.
+        for (const int row : {1, 4}) {
+            RuleTable inserted = before;
+            EXPECT_EQ(inserted.Insert_Row(row, true), !c.refused);
+            EXPECT_EQ(inserted == before, c.refused);
+        }
+    }
 }
 
 // Rows hold cells of their own only once written; until then they read their cleared row.
