@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/json_output.h"
 #include "cli/mbus_json.h"
 #include "common/hex.h"
 #include "mbus/decoder.h"
@@ -20,12 +21,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 using namespace core::mbus;
-
-int print(const Json& j, Io io) {
-    // Texts taken from the telegram may hold any bytes: show them, never fail on them.
-    io.out << j.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
-    return io.out.good() ? kExitOk : kExitFailed;
-}
 
 }  // namespace
 
@@ -51,7 +46,7 @@ int Decode_MBus(std::span<const std::string_view> args, Io io) {
     j["Access_Number"] = h.Access_Number;
     j["Signature"] = h.Signature;
     j["More_Records_Follow"] = !decoded->last_telegram;
-    return print(j, io);
+    return Print_Json(j, io);
 }
 
 int Decode_WMBus(std::span<const std::string_view> args, Io io) {
@@ -118,7 +113,7 @@ int Decode_WMBus(std::span<const std::string_view> args, Io io) {
     }
     const auto& m = list[*index];
     const Json j = Wireless_Meter_Json(m);
-    return print(j, io);
+    return Print_Json(j, io);
 }
 
 }  // namespace cli
