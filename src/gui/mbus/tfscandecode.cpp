@@ -21,8 +21,6 @@
 
 #include "app/parsers.h"
 #include "app/profile.h"
-#include "rules/rule_file.h"
-#include "rules/rule_table.h"
 #include "common/number.h"
 #include "common/window_style.h"
 #include "common/xml.h"
@@ -30,6 +28,8 @@
 #include "mbus/scan_dialogs.h"
 #include "mbus/sibling.h"
 #include "params/pargen.h"
+#include "rules/rule_file.h"
+#include "rules/rule_table.h"
 
 namespace gui {
 
@@ -45,6 +45,8 @@ constexpr int kTextConfigurationSaved = 2130;
 constexpr int kTextAnotherScan = 2126;
 constexpr int kTextAnalyzerNotFound = 2129;
 constexpr int kTextFileExists = 2137;
+constexpr int kTextConverterLost = 1061;
+constexpr int kTextIncompleteScan = 1062;
 
 const QStringList kBaudRates = {"300", "600", "1200", "2400", "4800", "9600", "19200", "38400"};
 constexpr std::array<std::int32_t, 5> kModeCodes = {1, 5, 15, 17, 11};
@@ -560,7 +562,8 @@ void TFScanDecode::Poll() {
         return;
     }
     Timer_Poll_->stop();
-    if (TR_ScanDecode_->FResult() == 2) {
+    const auto result = TR_ScanDecode_->FResult();
+    if (result == kResultNoAnalyzer) {
         ctx_.dialogs.Message(this, MsgKind::Error, ctx_.Text(kTextAnalyzerNotFound),
                              MsgButtons::Ok);
         Set_Style(Style::Idle);
@@ -570,7 +573,13 @@ void TFScanDecode::Poll() {
         Set_Style(Style::Wireless_Done);
         return;
     }
-    Build_Result_Tree();
+    // A converter lost during the search: the meters read until then stay to be looked at and
+    // transferred, marked as the result of a search that did not cover the bus.
+    const bool partial = result == kResultConverterLost;
+    if (partial) {
+        ctx_.dialogs.Message(this, MsgKind::Error, ctx_.Text(kTextConverterLost), MsgButtons::Ok);
+    }
+    Build_Result_Tree(partial);
     Set_Style(Style::Wired_Done);
 }
 
@@ -608,7 +617,7 @@ QTreeWidgetItem* TFScanDecode::Add_Record(QTreeWidgetItem* parent, const TVariab
     return item;
 }
 
-void TFScanDecode::Build_Result_Tree() {
+void TFScanDecode::Build_Result_Tree(bool partial) {
     TV_Result_->clear();
     const auto meters = Lists().Wired();
     for (const auto& m : meters) {
@@ -628,7 +637,11 @@ void TFScanDecode::Build_Result_Tree() {
             Add_Record(item, r, false)->setCheckState(0, Qt::Checked);
         }
     }
-    L_Slaves_->setText(ctx_.Text(2119) + QStringLiteral(" %1").arg(meters.size()));
+    QString count = ctx_.Text(2119) + QStringLiteral(" %1").arg(meters.size());
+    if (partial) {
+        count += u' ' + ctx_.Text(kTextIncompleteScan);
+    }
+    L_Slaves_->setText(count);
 }
 
 std::vector<Meter_Ticks> TFScanDecode::Ticks() const {
@@ -786,7 +799,7 @@ void TFScanDecode::Save_Conf(int mode) {
                 ? Unreadable_File_Message(ctx_.shell.Text_Table, FileName_MBus) + "\n" +
                       result.error
                 : core::rules::Save_Failure_Message(ctx_.shell.Text(core::rules::kTextFileNotSaved),
-                                                  FileName_MBus, result.error);
+                                                    FileName_MBus, result.error);
         ctx_.dialogs.Message(this, MsgKind::Error, QString::fromStdString(message), MsgButtons::Ok);
         return;
     }
