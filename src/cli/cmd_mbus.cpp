@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/cli_text_table.h"
+#include "cli/json_output.h"
 #include "cli/mbus_json.h"
 #include "common/hex.h"
 #include "mbus/decoder.h"
@@ -28,12 +29,6 @@ DecodeOptions decode_options(const core::lang::TextTable& table) {
     options.invalid_text = table[kTextInvalidValue];
     options.manufacturer_vifes_text = table[kTextManufacturerVifes];
     return options;
-}
-
-int print(const Json& j, Io io) {
-    // Texts taken from the telegram may hold any bytes: show them, never fail on them.
-    io.out << j.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
-    return io.out.good() ? kExitOk : kExitFailed;
 }
 
 }  // namespace
@@ -61,7 +56,7 @@ int Decode_MBus(std::span<const std::string_view> args, Io io) {
     j["Access_Number"] = h.Access_Number;
     j["Signature"] = h.Signature;
     j["More_Records_Follow"] = !decoded->last_telegram;
-    return print(j, io);
+    return Print_Json(j, io);
 }
 
 int Decode_WMBus(std::span<const std::string_view> args, Io io) {
@@ -134,7 +129,7 @@ int Decode_WMBus(std::span<const std::string_view> args, Io io) {
     }
     const auto& m = list[*index];
     const Json j = Wireless_Meter_Json(m);
-    return print(j, io);
+    return Print_Json(j, io);
 }
 
 }  // namespace cli

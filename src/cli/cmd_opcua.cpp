@@ -11,6 +11,7 @@
 
 #include "app/parsers.h"
 #include "cli/cli_text_table.h"
+#include "cli/json_output.h"
 #include "editors/opc_ua_search.h"
 
 namespace cli {
@@ -172,9 +173,7 @@ int Browse_OPC_UA(std::span<const std::string_view> args, Io io) {
     for (const auto& v : result.variables) {
         list.push_back(to_json(v));
     }
-    // Names come from the server and may hold any bytes: show them, never fail on them.
-    io.out << list.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
-    return io.out.good() ? kExitOk : kExitFailed;
+    return Print_Json(list, io);
 }
 
 }  // namespace cli

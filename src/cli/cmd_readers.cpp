@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "cli/json_output.h"
 #include "lang/text_table.h"
 #include "readers/eds_reader.h"
 #include "readers/eds_target_config.h"
@@ -127,11 +128,6 @@ bool one_file_argument(std::span<const std::string_view> args, std::string_view 
     return true;
 }
 
-int print(const Json& json, Io io) {
-    io.out << json.dump(2) << '\n';
-    return io.out.good() ? kExitOk : kExitFailed;
-}
-
 }  // namespace
 
 int Read_Eds(std::span<const std::string_view> args, Io io) {
@@ -170,7 +166,7 @@ int Read_Eds(std::span<const std::string_view> args, Io io) {
                        {"MinRev", device.MinRev},
                        {"ElectronicKey", key.empty() ? Json(nullptr) : Json(key)},
                        {"List_Conn", connections}};
-    const int status = print(json, io);
+    const int status = Print_Json(json, io);
     if (device.List_Conn.empty()) {
         core::lang::TextTable texts;
         texts.Fill_Builtin();
@@ -194,7 +190,7 @@ int Read_Scl(std::span<const std::string_view> args, Io io) {
         io.err << ": " << error->reason << '\n';
         return kExitFailed;
     }
-    return print(to_json(device), io);
+    return Print_Json(to_json(device), io);
 }
 
 }  // namespace cli

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cli/cli_text_table.h"
+#include "cli/json_output.h"
 #include "cli/mbus_json.h"
 #include "common/number.h"
 #include "mbus/scan_engine.h"
@@ -29,6 +30,7 @@ using namespace core::mbus;
 using namespace std::chrono_literals;
 
 constexpr int kTextAnalyzerNotFound = 2129;
+constexpr int kTextConverterLost = 1061;
 constexpr std::array<std::int32_t, 8> kBaudRates = {300, 600, 1200, 2400, 4800, 9600, 19200, 38400};
 
 struct Mode_Name {
@@ -66,12 +68,6 @@ std::optional<std::int32_t> number(std::string_view text, std::int32_t low, std:
         return std::nullopt;
     }
     return n;
-}
-
-int print(const Json& j, Io io) {
-    // Texts taken from telegrams may hold any bytes: show them, never fail on them.
-    io.out << j.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
-    return io.out.good() ? kExitOk : kExitFailed;
 }
 
 int analyzer_not_found(Io io) {
@@ -253,20 +249,30 @@ int Scan_MBus(std::span<const std::string_view> args, Io io) {
                              : std::string("scan-mbus: cannot open a UDP socket\n"));
         return kExitFailed;
     }
-    // A secondary search on a full bus is long, but ends by itself; the limit only guards
-    // against a converter that keeps answering wrongly for ever.
+    // A secondary search on a full bus is long, but ends by itself, and so does a converter
+    // that stops answering or answers nonsense; the limit is a last guard.
     wait_end(engine, std::chrono::hours(24));
-    if (engine.FResult() == 2) {
+    if (engine.FResult() == kResultNoAnalyzer) {
         return analyzer_not_found(io);
     }
     Json meters = Json::array();
     for (const auto& m : lists.Wired()) {
         meters.push_back(Wired_Meter_Json(m));
     }
-    return print({{"ScanType", type == TScanType::saPrimaryAddress ? "primary" : "secondary"},
-                  {"FResult", engine.FResult()},
-                  {"meters", meters}},
-                 io);
+    // A converter lost during the search leaves the bus partly unsearched: the meters read
+    // until then are printed, marked as such, and the scan has failed.
+    const bool partial = engine.FResult() == kResultConverterLost;
+    const int printed =
+        Print_Json({{"ScanType", type == TScanType::saPrimaryAddress ? "primary" : "secondary"},
+                    {"FResult", engine.FResult()},
+                    {"Partial", partial},
+                    {"meters", meters}},
+                   io);
+    if (partial) {
+        io.err << Text_Table()[kTextConverterLost] << '\n';
+        return kExitFailed;
+    }
+    return printed;
 }
 
 int Listen_WMBus(std::span<const std::string_view> args, Io io) {
@@ -346,14 +352,14 @@ int Listen_WMBus(std::span<const std::string_view> args, Io io) {
     engine.Stop_Scan();
     // Three closing commands with their waits at most.
     wait_end(engine, std::chrono::seconds(static_cast<int>(3 * (11 + 1) / speed) + 2));
-    if (engine.FResult() == 2) {
+    if (engine.FResult() == kResultNoAnalyzer) {
         return analyzer_not_found(io);
     }
     Json meters = Json::array();
     for (const auto& m : lists.Wireless()) {
         meters.push_back(Wireless_Meter_Json(m));
     }
-    return print(
+    return Print_Json(
         {{"RadioModule", engine.RadioModule() == TRadioModule::rmTelit ? "Telit" : "RadioCrafts"},
          {"FResult", engine.FResult()},
          {"meters", meters}},

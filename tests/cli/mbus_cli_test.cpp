@@ -34,6 +34,21 @@ TEST(MbusCli, DecodeWiredTelegram) {
     EXPECT_TRUE(on_time.contains("Real_Wireless_Var"));
 }
 
+// A plain-text unit is whatever bytes the meter sends: those that are not UTF-8 come out as
+// U+FFFD and the JSON stays valid.
+TEST(MbusCli, PlainTextUnitThatIsNotUtf8) {
+    const auto r = test::Run_Cli(
+        "decode-mbus '68 19 19 68 08 01 72 78 56 34 12 2D 2C 01 07 00 00 00 00 04 7C 03 B0 43 FF "
+        "11 00 00 00 76 16'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto j = nlohmann::json::parse(r.out);
+    ASSERT_EQ(j["List_Var"].size(), 1u);
+    EXPECT_EQ(j["List_Var"][0]["VIF_ASCII"],
+              "\xEF\xBF\xBD"
+              "C"
+              "\xEF\xBF\xBD");
+}
+
 TEST(MbusCli, InvalidInputs) {
     auto r = test::Run_Cli("decode-mbus '68 04 04 68 08 01 72 00 7B 16'");
     EXPECT_EQ(r.status, 1);

@@ -148,6 +148,58 @@ TEST(CliReaders, ReadSclOutputOfThePublicSamplesIsUnchanged) {
     }
 }
 
+// Names and file names in another encoding than UTF-8 (Latin-1 here, as older tools write
+// them) are printed with U+FFFD in place of each bad sequence: the output stays valid JSON and
+// the reader's exit status is its own.
+TEST(CliReaders, BytesThatAreNotUtf8NeverAbortTheReaders) {
+    test::TempDir dir;
+    const std::string replacement = "\xEF\xBF\xBD";
+    const std::string eds =
+        "[Device]\nVendCode = 1;\n[Params]\n"
+        "Param1 = 0,,,0,0xC6,1,\"Sp\xE4t\",\"\",\"\",0,2,1;\n"
+        "Enum1 = 0,\"Aus\",1,\"\xC4n\";\n"
+        "[Assembly]\nAssem9 = \"Cfg\",\"\",8,0,,,8,Param1;\n"
+        "[Connection Manager]\nConnection1 = 0x1,0x0405,,,,,,,,,3,Assem9,\"Ausg\xE4nge\",\"\xFF\","
+        "\"20 04 24 09 2C 01 2C 02\";\n";
+    const std::string scl =
+        "<SCL><IED name=\"Schaltger\xE4t\"><AccessPoint><Server><LDevice inst=\"LD\xE9\">"
+        "<LN0 lnClass=\"LLN0\" lnType=\"T\" inst=\"\"/></LDevice></Server></AccessPoint></IED>"
+        "<DataTypeTemplates><LNodeType id=\"T\"/></DataTypeTemplates></SCL>";
+    struct Case {
+        const char* command;
+        std::string file;  // a file name with a Latin-1 byte
+        std::string content;
+        const char* key;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"read-eds", "ger\xE4t.eds", eds, "List_Conn", "\"Ausg" + replacement + "nge\""},
+        {"read-scl", "schaltger\xE4t.scd", scl, "fName", "Schaltger" + replacement + "t"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const auto file = dir / c.file;
+        test::Write_File(file, c.content);
+        const auto r = test::Run_Cli(std::string(c.command) + " '" + file.string() + "'");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const Json json = Json::parse(r.out);  // refuses text that is not UTF-8
+        const Json& named =
+            c.key == std::string("List_Conn") ? json["List_Conn"][0]["ConnName"] : json["fName"];
+        EXPECT_EQ(named, c.expected);
+        EXPECT_NE(r.out.find(replacement + "t."), std::string::npos);  // the file name's byte
+    }
+
+    // A declared Latin-1 encoding is honoured: the names come out as the characters they are.
+    auto declared = scl;
+    declared.insert(0, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n");
+    test::Write_File(dir / "latin1.scd", declared);
+    const auto r = test::Run_Cli("read-scl '" + (dir / "latin1.scd").string() + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Json json = Json::parse(r.out);
+    EXPECT_EQ(json["fName"], "Schaltger\xC3\xA4t");
+    EXPECT_EQ(json["List_LDevice"][0]["fName"], "LD\xC3\xA9");
+}
+
 TEST(CliReaders, ReadSclRefusesBadFiles) {
     test::TempDir dir;
     test::Write_File(dir / "bad.scd", "<SCL>\n<IED>\n</SCL>\n");

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <string>
 
 #include "../core/mbus/sim_process.h"
@@ -30,6 +31,7 @@ TEST(ScanCli, ScanMbusPrintsTheMetersFound) {
     ASSERT_EQ(r.status, 0) << r.err;
     const auto j = nlohmann::json::parse(r.out);
     EXPECT_EQ(j["FResult"], 1);
+    EXPECT_EQ(j["Partial"], false);
     ASSERT_EQ(j["meters"].size(), 1u);
     const auto& m = j["meters"][0];
     EXPECT_EQ(m["Primary_Addresss"], 7);
@@ -37,6 +39,40 @@ TEST(ScanCli, ScanMbusPrintsTheMetersFound) {
     EXPECT_EQ(m["descManufacture"], "KAM");
     ASSERT_GE(m["List_Var"].size(), 2u);
     EXPECT_EQ(m["List_Var"][1]["Desc_Type_Data"], "On Time Hours");
+}
+
+// A converter that goes silent or talks nonsense after the first meter fails the scan within
+// seconds: the meter read is printed, marked as partial, and the message says why.
+TEST(ScanCli, ConverterLostDuringTheScanFailsWithThePartialResult) {
+    test::TempDir dir;
+    test::Write_File(dir / "meters.json",
+                     std::string("{\"meters\": [{\"primary\": 1, \"id\": \"14839120\", "
+                                 "\"manufacturer\": \"KAM\", \"version\": 1, \"medium\": 2, "
+                                 "\"telegrams\": [\"") +
+                         kKamstrup + "\"]}]}");
+    // Datagrams: enable, baud rate, SND_NKE to all, REQ_UD2 to 0 and to the meter at 1.
+    const char* faults[] = {"--mbus-silent-after", "--mbus-garbage-after"};
+    int n = 0;
+    for (const char* fault : faults) {
+        SCOPED_TRACE(fault);
+        const std::string ip = "127.0.12." + std::to_string(10 + n++);
+        test::Sim_Process sim(
+            {"--address", ip, "--meters", (dir / "meters.json").string(), fault, "5"});
+        ASSERT_TRUE(sim.Ready());
+        const auto began = std::chrono::steady_clock::now();
+        const auto r =
+            test::Run_Cli("scan-mbus --address " + ip + " --remote --clock-speed 25 --cut-after 1");
+        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(20));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err,
+                  "Error! The converter stopped answering during the scan. Only the slaves found "
+                  "until then are listed.\n");
+        const auto j = nlohmann::json::parse(r.out);
+        EXPECT_EQ(j["FResult"], 3);
+        EXPECT_EQ(j["Partial"], true);
+        ASSERT_EQ(j["meters"].size(), 1u);
+        EXPECT_EQ(j["meters"][0]["Secondary_Addresss"], "14839120");
+    }
 }
 
 TEST(ScanCli, ScanMbusWithoutConverterShowsText2129) {

@@ -4,6 +4,7 @@
 // pastes a copied node with new addresses through the new-ID dialog.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -374,6 +375,56 @@ private slots:
         QCOMPARE(lines.front(), QStringLiteral("ID = 0\t[NOT FOUND]"));
         QCOMPARE(lines.back(), QStringLiteral("ID = 250\t[NOT FOUND]"));
         QVERIFY(app.dialogs.messages.isEmpty());  // no M_Bus.xml yet: no question
+    }
+
+    // A converter that stops answering after the first meter: the window says so, and shows
+    // the meter read until then with its count marked as incomplete, ready to be transferred.
+    void converterLostKeepsWhatWasFound() {
+        test::TempDir dir;
+        fs::create_directories(dir / "PROJECTS" / "P");
+        test::Write_File(dir / "Brackwell.xml",
+                         "<Conf_Settings><lastproj><projectname>P</projectname></lastproj>"
+                         "</Conf_Settings>");
+        test::Write_File(dir / "meters.json", "{\"meters\": [" + meter(1, "11111111") + "]}");
+        // Datagrams: enable, baud rate, SND_NKE to all, REQ_UD2 to 0 and to the meter at 1.
+        test::Sim_Process sim({"--address", "127.0.14.4", "--meters",
+                               (dir / "meters.json").string(), "--mbus-silent-after", "5"});
+        QVERIFY(sim.Ready());
+        test::StartedApp app(dir.path());
+        auto* scan = app.window<gui::TFScanDecode>("TFScanDecode");
+        scan->Use_Scan_Clock(25.0);
+        bool timed_out = false;
+        QString slaves;
+        int meters = -1;
+        QTimer::singleShot(0, [&] {
+            const char* ip[] = {"127", "0", "14", "4"};
+            const char* names[] = {"E_IP1", "E_IP2", "E_IP3", "E_IP4"};
+            for (int k = 0; k < 4; ++k) {
+                find<QLineEdit>(scan, names[k])->setText(QString::fromLatin1(ip[k]));
+            }
+            find<QCheckBox>(scan, "CB_Remote")->setChecked(true);
+            find<QPushButton>(scan, "Btn_Start_Scan")->click();
+            repeat_until(
+                [&] {
+                    if (!find<QPushButton>(scan, "Btn_New_Scan")->isVisible()) {
+                        return false;
+                    }
+                    slaves = find<QLabel>(scan, "L_Slaves")->text();
+                    meters = find<QTreeWidget>(scan, "TV_Result")->topLevelItemCount();
+                    scan->close();
+                    return true;
+                },
+                60s, timed_out);
+        });
+        click_step(app, "Btn_ScanDecode");
+        QVERIFY(!timed_out);
+        QCOMPARE(meters, 1);
+        QCOMPARE(slaves, QStringLiteral("Number of Slaves 1 (incomplete scan)"));
+        QCOMPARE(app.dialogs.messages.size(), 1);
+        QCOMPARE(app.dialogs.messages[0].kind, gui::MsgKind::Error);
+        QCOMPARE(app.dialogs.messages[0].text,
+                 QStringLiteral("Error! The converter stopped answering during the scan. Only the "
+                                "slaves found until then are listed."));
     }
 
     void damagedNetworkIsNeverOverwritten() {

@@ -12,6 +12,8 @@
 struct Mbus_Faults {
     bool silent = false;      // answer nothing at all
     int wrong_answer_at = 0;  // the n-th datagram received (from 1) gets a wrong answer
+    int silent_after = 0;     // answer only the first n datagrams received, then nothing
+    int garbage_after = 0;    // answer every datagram after the n-th with bytes of no meaning
     int drop_every = 0;       // ignore every n-th datagram received and drop every n-th telegram
     bool trace = false;       // print every datagram in and out
 };
@@ -37,6 +39,12 @@ inline sim::Bytes Wrong(const sim::Bytes& answer) {
         return {answer.begin(), answer.end() - 1};
     }
     return {'?'};
+}
+
+// What a converter with a broken line or firmware sends: neither one of its texts nor anything
+// a meter could have said.
+inline sim::Bytes Garbage() {
+    return {0x3C, 0x9A, 0x00, 0xFF, 0x41, 0x17, 0xC3};
 }
 
 inline std::string Where(const asio::ip::udp::socket& socket) {

@@ -67,6 +67,10 @@ bool Parse_Mbus_Option(int argc, char** argv, int& i, Mbus_Options& o, std::stri
         o.faults.silent = true;
     } else if (arg == "--mbus-wrong-answer") {
         return number(1, 1000000, o.faults.wrong_answer_at);
+    } else if (arg == "--mbus-silent-after") {
+        return number(1, 1000000, o.faults.silent_after);
+    } else if (arg == "--mbus-garbage-after") {
+        return number(1, 1000000, o.faults.garbage_after);
     } else if (arg == "--mbus-drop-every") {
         return number(2, 1000000, o.faults.drop_every);
     } else if (arg == "--mbus-serial") {

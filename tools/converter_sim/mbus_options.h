@@ -20,6 +20,8 @@
 //   --telegram-interval MS     pause between telegrams (200)
 //   --mbus-silent              answer nothing
 //   --mbus-wrong-answer N      the n-th datagram received gets a wrong answer
+//   --mbus-silent-after N      answer the first n datagrams received, then nothing (UDP)
+//   --mbus-garbage-after N     answer every datagram after the n-th with garbage (UDP)
 //   --mbus-drop-every N        ignore every n-th datagram and drop every n-th telegram
 //   --mbus-serial PATH         meters (of --meters) on a serial line: a pseudo-terminal linked
 //                              at PATH; without --address only this service runs
@@ -40,6 +42,7 @@ inline constexpr const char* kMbusOptionsUsage =
     "  [--analyzer] [--meters FILE] [--analyzer-port N]\n"
     "  [--radio telit|radiocrafts] [--config-port N] [--telegrams FILE]\n"
     "  [--telegram-interval MS] [--mbus-silent] [--mbus-wrong-answer N]\n"
+    "  [--mbus-silent-after N] [--mbus-garbage-after N]\n"
     "  [--mbus-drop-every N] [--mbus-serial PATH] [--trace]\n";
 
 // Takes argv[i] (and its value) when it is one of these options: returns true and advances `i`.

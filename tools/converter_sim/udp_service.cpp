@@ -24,7 +24,9 @@ void Udp_Service::Receive_Next() {
                 if (faults_.trace) {
                     std::cout << name_ << " <- " << core::To_Hex(d) << std::endl;
                 }
-                if (!faults_.silent &&
+                const bool gone_silent = faults_.silent || (faults_.silent_after > 0 &&
+                                                            received_ > faults_.silent_after);
+                if (!gone_silent &&
                     (faults_.drop_every == 0 || received_ % faults_.drop_every != 0)) {
                     On_Datagram(d);
                 }
@@ -36,6 +38,9 @@ void Udp_Service::Receive_Next() {
 void Udp_Service::Reply(sim::Bytes answer) {
     if (faults_.wrong_answer_at > 0 && received_ == faults_.wrong_answer_at) {
         answer = mbus_service::Wrong(answer);
+    }
+    if (faults_.garbage_after > 0 && received_ > faults_.garbage_after) {
+        answer = mbus_service::Garbage();
     }
     Send_To(answer, sender_, "->");
 }

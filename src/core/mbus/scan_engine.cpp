@@ -41,6 +41,8 @@ enum Wired_State : std::int32_t {
     wsSecWait = wsSecAdvance + 8,
     wsSecRead = wsSecWait + 8,
     wsSecReadWait,
+    wsProbe,
+    wsProbeWait,
     wsClosing,
     wsDisable,
     wsDisableWait,
@@ -64,6 +66,12 @@ constexpr std::uint32_t kScanPass = 40;
 constexpr std::uint32_t kIdlePass = 10;
 constexpr int kDisableTries = 3;
 constexpr std::int32_t kDigits = 8;
+// On the network the converter answers every frame it passes to the bus: the meters' answer, or
+// "NO_SLAVE" when none came. This many exchanges in a row with silence or bytes that are no
+// answer from the bus (meters colliding can do that a few times) make the engine ask the
+// converter its own baud-rate command; a converter that fails that many tries has been lost.
+constexpr std::int32_t kDoubtfulAnswers = 3;
+constexpr std::int32_t kProbeTries = 2;
 
 }  // namespace
 
@@ -613,7 +621,31 @@ std::int32_t TMBusScanDecode::Sec_Level() const {
     return Step_Scan_ - wsSecWait + 1;
 }
 
+void TMBusScanDecode::Weigh_Bus_Answer(const Frame* answer, bool broadcast) {
+    // Serial answers come from the meters themselves: their silence is no news.
+    if (Select_Hardware != TSelectHard::shEthernet) {
+        return;
+    }
+    if (answer != nullptr && Is_Bus_Answer(*answer)) {
+        Count_Doubtful_Answers = 0;
+    } else if (answer != nullptr || !broadcast) {
+        ++Count_Doubtful_Answers;
+    }
+}
+
 void TMBusScanDecode::Wired_Step(std::vector<Notification>& out) {
+    Wired_Machine(out);
+    // The check runs between exchanges, once the search has taken its step; the search goes
+    // on from there when the converter answers.
+    if (Count_Doubtful_Answers >= kDoubtfulAnswers && Step_Scan_ < wsProbe) {
+        Count_Doubtful_Answers = 0;
+        Count_Probe = 0;
+        Probe_Resume_Step = Step_Scan_;
+        Step_Scan_ = wsProbe;
+    }
+}
+
+void TMBusScanDecode::Wired_Machine(std::vector<Notification>& out) {
     if (FAbortScan_ && Step_Scan_ < wsClosing) {
         Step_Scan_ = wsClosing;
     }
@@ -622,9 +654,13 @@ void TMBusScanDecode::Wired_Step(std::vector<Notification>& out) {
     const auto telegram_wait = Telegram_Timeout(Baudrate, Add_TimeOut);
     const auto search_start = ScanType == TScanType::saPrimaryAddress ? wsPrimaryStart : wsSecStart;
     // Waits that accept anything or the time-out.
-    const auto any_answer = [this](std::int32_t next) {
-        Frame ignored;
-        if (Take_Answer(ignored) || Timed_Out()) {
+    const auto any_answer = [this](std::int32_t next, bool broadcast) {
+        Frame answer;
+        if (Take_Answer(answer)) {
+            Weigh_Bus_Answer(&answer, broadcast);
+            Step_Scan_ = next;
+        } else if (Timed_Out()) {
+            Weigh_Bus_Answer(nullptr, broadcast);
             Step_Scan_ = next;
         }
     };
@@ -660,6 +696,7 @@ void TMBusScanDecode::Wired_Step(std::vector<Notification>& out) {
         const std::int32_t level = Sec_Level();
         Frame answer;
         if (Take_Answer(answer)) {
+            Weigh_Bus_Answer(&answer, false);
             if (answer.size() == 1 && answer[0] == kAcknowledge) {
                 Num_Frame_Read = 0;
                 ID_Dev_Found = false;
@@ -673,6 +710,7 @@ void TMBusScanDecode::Wired_Step(std::vector<Notification>& out) {
                                  1);  // a collision: tell the meters apart by the next digit
             }
         } else if (Timed_Out()) {
+            Weigh_Bus_Answer(nullptr, false);
             Goto_Sec_Advance(level);
         }
         return;
@@ -680,7 +718,8 @@ void TMBusScanDecode::Wired_Step(std::vector<Notification>& out) {
 
     switch (Step_Scan_) {
         case wsStart:
-            FResult_ = 1;
+            FResult_ = kResultNormal;
+            Count_Doubtful_Answers = 0;
             if (Select_Hardware == TSelectHard::shSerial) {
                 Step_Scan_ = search_start;
                 break;
@@ -707,7 +746,7 @@ void TMBusScanDecode::Wired_Step(std::vector<Notification>& out) {
             Step_Scan_ = wsPrimaryWait;
             break;
         case wsPrimaryWait:
-            any_answer(wsNextAddress);
+            any_answer(wsNextAddress, true);
             break;
         case wsNextAddress:
             Num_Frame_Read = 0;
@@ -727,7 +766,7 @@ void TMBusScanDecode::Wired_Step(std::vector<Notification>& out) {
             Step_Scan_ = wsResetWait;
             break;
         case wsResetWait:
-            any_answer(SND_NKE ? wsSndNke : wsReqUd2);
+            any_answer(SND_NKE ? wsSndNke : wsReqUd2, false);
             break;
         case wsSndNke:
             Pause(kPrimaryPause);
@@ -735,7 +774,7 @@ void TMBusScanDecode::Wired_Step(std::vector<Notification>& out) {
             Step_Scan_ = wsSndNkeWait;
             break;
         case wsSndNkeWait:
-            any_answer(wsReqUd2);
+            any_answer(wsReqUd2, false);
             break;
         case wsReqUd2:
             Pause(kPrimaryPause);
@@ -746,6 +785,7 @@ void TMBusScanDecode::Wired_Step(std::vector<Notification>& out) {
         case wsReqUd2Wait: {
             Frame answer;
             if (Take_Answer(answer)) {
+                Weigh_Bus_Answer(&answer, false);
                 if (Is_Valid_Telegram(answer)) {
                     bool last = true;
                     Take_Telegram(answer, last);
@@ -760,6 +800,7 @@ void TMBusScanDecode::Wired_Step(std::vector<Notification>& out) {
                     Step_Scan_ = wsNextAddress;
                 }
             } else if (Timed_Out()) {
+                Weigh_Bus_Answer(nullptr, false);
                 finish_meter(1, address);
                 Step_Scan_ = wsNextAddress;
             }
@@ -777,7 +818,7 @@ void TMBusScanDecode::Wired_Step(std::vector<Notification>& out) {
             Step_Scan_ = wsSecNkeFDWait;
             break;
         case wsSecNkeFDWait:
-            any_answer(App_Reset ? wsSecResetFF : wsSecNkeFF);
+            any_answer(App_Reset ? wsSecResetFF : wsSecNkeFF, false);
             break;
         case wsSecResetFF:
             Pause(kSecondaryPause);
@@ -785,7 +826,7 @@ void TMBusScanDecode::Wired_Step(std::vector<Notification>& out) {
             Step_Scan_ = wsSecResetFFWait;
             break;
         case wsSecResetFFWait:
-            any_answer(wsSecNkeFF);
+            any_answer(wsSecNkeFF, true);
             break;
         case wsSecNkeFF:
             Pause(kSecondaryPause);
@@ -793,7 +834,7 @@ void TMBusScanDecode::Wired_Step(std::vector<Notification>& out) {
             Step_Scan_ = wsSecNkeFFWait;
             break;
         case wsSecNkeFFWait:
-            any_answer(wsSecDigitReset);
+            any_answer(wsSecDigitReset, true);
             break;
         case wsSecDigitReset:
             Index_Digits.fill(-1);
@@ -809,6 +850,7 @@ void TMBusScanDecode::Wired_Step(std::vector<Notification>& out) {
         case wsSecReadWait: {
             Frame answer;
             if (Take_Answer(answer)) {
+                Weigh_Bus_Answer(&answer, false);
                 if (Is_Valid_Telegram(answer)) {
                     bool last = true;
                     Take_Telegram(answer, last);
@@ -825,11 +867,38 @@ void TMBusScanDecode::Wired_Step(std::vector<Notification>& out) {
                     Goto_Sec_Advance(Sec_Add_Next_Step + 1);
                 }
             } else if (Timed_Out()) {
+                Weigh_Bus_Answer(nullptr, false);
                 Phase_Scan_Sec_Add = 2;
                 Goto_Sec_Advance(Sec_Add_Next_Step);
             }
             break;
         }
+
+        // The converter check: its own baud-rate command, which sets nothing new.
+        case wsProbe:
+            Send(Baud_Rate_Command(Baudrate, Parity), Command_Timeout(Add_TimeOut));
+            ++Count_Probe;
+            Step_Scan_ = wsProbeWait;
+            break;
+        case wsProbeWait:
+            switch (Checked_Answer(kBaudDone)) {
+                case Wait_Result::Expected:
+                    Count_Doubtful_Answers = 0;
+                    Step_Scan_ = Probe_Resume_Step;
+                    break;
+                case Wait_Result::Other:
+                    // A late answer from the bus can take the place of the first reply.
+                    if (Count_Probe < kProbeTries) {
+                        Step_Scan_ = wsProbe;
+                    } else {
+                        FResult_ = kResultConverterLost;
+                        Step_Scan_ = wsClosing;
+                    }
+                    break;
+                case Wait_Result::Waiting:
+                    break;
+            }
+            break;
 
         case wsClosing:
         case wsDisable:
@@ -844,7 +913,7 @@ void TMBusScanDecode::Wired_Step(std::vector<Notification>& out) {
 }
 
 void TMBusScanDecode::Fail() {
-    FResult_ = 2;
+    FResult_ = kResultNoAnalyzer;
     Step_Scan_ = wsClosing;
 }
 
@@ -955,7 +1024,7 @@ void TMBusScanDecode::Wireless_Step() {
             if (Select_Hardware == TSelectHard::shSerial) {
                 break;  // only the network transport reaches the module
             }
-            FResult_ = 1;
+            FResult_ = kResultNormal;
             Wireless_Receive_Message_ = false;
             Send(Bytes_Of(kEnableConfiguration), Command_Timeout(Add_TimeOut));
             Step_Scan_ = wlWaitConfiguration;

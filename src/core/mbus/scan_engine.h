@@ -24,6 +24,14 @@ enum class TScanType { saPrimaryAddress, saSecondaryAddress };
 enum class TSelectHard { shEthernet, shSerial };
 enum class TMBusType { mtWired, mtWireless };
 
+// FResult: idle; scanning or a normal end; the converter did not answer its start-up commands;
+// the converter was lost during the search (what was read until then is kept, but the search
+// did not cover the bus).
+inline constexpr std::int32_t kResultIdle = -1;
+inline constexpr std::int32_t kResultNormal = 1;
+inline constexpr std::int32_t kResultNoAnalyzer = 2;
+inline constexpr std::int32_t kResultConverterLost = 3;
+
 // The two process-wide lists of scanned meters. Locking: one mutex guards both lists. The scan
 // worker (wired telegrams) and the socket's receive thread (wireless telegrams) change them only
 // while holding it; the window reads copies or runs a short function under it. Nothing that
@@ -129,7 +137,9 @@ private:
     class Transport;
 
     void Run();
+    // One step of the wired search, then the converter check when its answers put it in doubt.
     void Wired_Step(std::vector<Notification>& out);
+    void Wired_Machine(std::vector<Notification>& out);
     void Wireless_Step();
     // Caller holds machine_mutex_ and has checked that no scan runs.
     bool Begin_Scan(TMBusType type, TSelectHard transport, const std::string& address, bool remote);
@@ -140,6 +150,9 @@ private:
     void Fail();
     // A converter command's wait: the expected answer goes on to `next`, anything else fails.
     void Await(std::string_view expected, std::int32_t next);
+    // Keeps count of bus exchanges whose outcome puts the converter in doubt: `answer` is the
+    // answer taken, null after a time-out; no answer to a broadcast proves nothing.
+    void Weigh_Bus_Answer(const Frame* answer, bool broadcast);
 
     // Clears Answer_Arrived, stamps Start_Send and sends.
     void Send(const Frame& bytes, std::uint32_t timeout_ms);
@@ -170,7 +183,7 @@ private:
 
     std::atomic<bool> FExit_{false};
     std::atomic<bool> FInScan_{false};
-    std::atomic<std::int32_t> FResult_{-1};
+    std::atomic<std::int32_t> FResult_{kResultIdle};
     std::atomic<bool> FStopScan_{false};
     std::atomic<bool> FAbortScan_{false};
     std::atomic<TRadioModule> RadioModule_{TRadioModule::rmTelit};
@@ -204,6 +217,9 @@ private:
     std::int32_t Sec_Add_Next_Step = 1;
     std::int32_t Phase_Scan_Sec_Add = 1;
     std::int32_t Count_Disable_Analyzer = 0;
+    std::int32_t Count_Doubtful_Answers = 0;  // bus exchanges in a row without a bus answer
+    std::int32_t Count_Probe = 0;             // sends of the converter check
+    std::int32_t Probe_Resume_Step = 0;       // state to resume when the converter answers
     bool Enable_Send_In_Last_Step = false;
     std::uint32_t Type_To_Send_In_Last_Step = 0;
     std::int32_t Add_TimeOut = 0;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "mbus/wired.h"
+
 namespace core::mbus {
 
 namespace {
@@ -117,6 +119,11 @@ Frame Bytes_Of(std::string_view text) {
 bool Answer_Is(std::span<const std::uint8_t> answer, std::string_view text) {
     return std::equal(answer.begin(), answer.end(), text.begin(), text.end(),
                       [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); });
+}
+
+bool Is_Bus_Answer(std::span<const std::uint8_t> answer) {
+    return (answer.size() == 1 && answer[0] == kAcknowledge) || Answer_Is(answer, kNoSlave) ||
+           Is_Valid_Telegram(answer);
 }
 
 std::uint32_t Short_Timeout(std::int32_t baud, std::int32_t add) {

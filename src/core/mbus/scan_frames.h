@@ -47,6 +47,10 @@ inline constexpr std::uint32_t kRemoteExtraWait = 10000;
 
 Frame Bytes_Of(std::string_view text);
 bool Answer_Is(std::span<const std::uint8_t> answer, std::string_view text);
+// True for what the converter passes back from the bus in analyzer mode: the acknowledgement,
+// "NO_SLAVE\n\r" or a valid telegram. Anything else is a collision of meters, or a converter
+// talking nonsense.
+bool Is_Bus_Answer(std::span<const std::uint8_t> answer);
 
 // Time-outs of the wired scan at `baud` with `add` extra milliseconds.
 std::uint32_t Short_Timeout(std::int32_t baud, std::int32_t add);

@@ -45,6 +45,8 @@ constexpr int kTextConfigurationSaved = 2130;
 constexpr int kTextAnotherScan = 2126;
 constexpr int kTextAnalyzerNotFound = 2129;
 constexpr int kTextFileExists = 2137;
+constexpr int kTextConverterLost = 1061;
+constexpr int kTextIncompleteScan = 1062;
 
 const QStringList kBaudRates = {"300", "600", "1200", "2400", "4800", "9600", "19200", "38400"};
 constexpr std::array<std::int32_t, 5> kModeCodes = {1, 5, 15, 17, 11};
@@ -560,7 +562,8 @@ void TFScanDecode::Poll() {
         return;
     }
     Timer_Poll_->stop();
-    if (TR_ScanDecode_->FResult() == 2) {
+    const auto result = TR_ScanDecode_->FResult();
+    if (result == kResultNoAnalyzer) {
         ctx_.dialogs.Message(this, MsgKind::Error, ctx_.Text(kTextAnalyzerNotFound),
                              MsgButtons::Ok);
         Set_Style(Style::Idle);
@@ -570,7 +573,13 @@ void TFScanDecode::Poll() {
         Set_Style(Style::Wireless_Done);
         return;
     }
-    Build_Result_Tree();
+    // A converter lost during the search: the meters read until then stay to be looked at and
+    // transferred, marked as the result of a search that did not cover the bus.
+    const bool partial = result == kResultConverterLost;
+    if (partial) {
+        ctx_.dialogs.Message(this, MsgKind::Error, ctx_.Text(kTextConverterLost), MsgButtons::Ok);
+    }
+    Build_Result_Tree(partial);
     Set_Style(Style::Wired_Done);
 }
 
@@ -608,7 +617,7 @@ QTreeWidgetItem* TFScanDecode::Add_Record(QTreeWidgetItem* parent, const TVariab
     return item;
 }
 
-void TFScanDecode::Build_Result_Tree() {
+void TFScanDecode::Build_Result_Tree(bool partial) {
     TV_Result_->clear();
     const auto meters = Lists().Wired();
     for (const auto& m : meters) {
@@ -628,7 +637,11 @@ void TFScanDecode::Build_Result_Tree() {
             Add_Record(item, r, false)->setCheckState(0, Qt::Checked);
         }
     }
-    L_Slaves_->setText(ctx_.Text(2119) + QStringLiteral(" %1").arg(meters.size()));
+    QString count = ctx_.Text(2119) + QStringLiteral(" %1").arg(meters.size());
+    if (partial) {
+        count += u' ' + ctx_.Text(kTextIncompleteScan);
+    }
+    L_Slaves_->setText(count);
 }
 
 std::vector<Meter_Ticks> TFScanDecode::Ticks() const {

@@ -74,7 +74,8 @@ private:
     void On_Progress(int kind, quint32 id, int found, int search);
     void On_Wireless_Row(int index, const core::mbus::TSlave_wMBus& meter);
     void Poll();
-    void Build_Result_Tree();
+    // `partial`: the search ended early, so the count is marked as incomplete.
+    void Build_Result_Tree(bool partial);
     void Build_Wireless_Tree(int row);
     void Wireless_Double_Click(int row);
     std::vector<core::mbus::Meter_Ticks> Ticks() const;

@@ -320,6 +320,61 @@ TEST(MbusScanEngine, ConverterFaultsEndTheScanWithResult2) {
     }
 }
 
+// A converter lost in the middle of a search (silent, or answering nonsense) ends the scan as a
+// failure within a few exchanges instead of searching a dead bus to its end; the meter read
+// before it is kept, no end is reported, and the analyzer is still told to close.
+TEST(MbusScanEngine, ConverterLostDuringTheSearchEndsTheScanWithResult3) {
+    test::TempDir dir;
+    const auto file = meters_file(dir, {meter_json(1, "12345678", {"0C 13 01 00 00 00"})});
+    struct Case {
+        const char* name;
+        TScanType type;
+        std::vector<std::string> fault;  // datagrams: enable, baud, SND_NKE to all, then the bus
+        std::vector<Note> notes;
+    };
+    const Case cases[] = {
+        {"primary, silent after meter 1",
+         TScanType::saPrimaryAddress,
+         {"--mbus-silent-after", "5"},
+         {{1, 0, 0, 1}, {2, 0, 0, 1}, {2, 1, 1, 1}, {2, 2, 0, 1}, {2, 3, 0, 1}, {2, 4, 0, 1}}},
+        {"primary, garbage after meter 1",
+         TScanType::saPrimaryAddress,
+         {"--mbus-garbage-after", "5"},
+         {{1, 0, 0, 1}, {2, 0, 0, 1}, {2, 1, 1, 1}, {2, 2, 0, 1}, {2, 3, 0, 1}, {2, 4, 0, 1}}},
+        {"secondary, silent after the meter",  // selections 0*, 1*, then the meter's telegram
+         TScanType::saSecondaryAddress,
+         {"--mbus-silent-after", "6"},
+         {{1, 0, 0, 2}, {2, 0x12345678, 1, 2}}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string ip = "127.0.10." + std::to_string(30 + n++);
+        std::vector<std::string> args = {"--address", ip, "--meters", file, "--trace"};
+        args.insert(args.end(), c.fault.begin(), c.fault.end());
+        test::Sim_Process sim(args);
+        ASSERT_TRUE(sim.Ready());
+        Scanned_Meters lists;
+        Recorder recorder;  // outlives the engine's threads
+        TMBusScanDecode engine(lists, Scan_Clock(kSpeed));
+        Wired_Settings s;
+        s.type = c.type;
+        const auto began = std::chrono::steady_clock::now();
+        ASSERT_TRUE(start(engine, ip, recorder, s));
+        ASSERT_TRUE(wait_end(engine, 30s));
+        EXPECT_LT(std::chrono::steady_clock::now() - began, 15s);
+        EXPECT_EQ(engine.FResult(), kResultConverterLost);
+        EXPECT_EQ(recorder.Notes(), c.notes);
+        const auto wired = lists.Wired();
+        ASSERT_EQ(wired.size(), 1u);
+        EXPECT_EQ(wired[0].Secondary_Addresss, "12345678");
+        const auto out = sim.Output();
+        // The start-up's baud-rate command, then the two checks that found no converter.
+        EXPECT_EQ(test::Count(out, "analyzer <- 54 6F 6C 76 65 78 5F 53 5F 4D"), 3);  // Tolvex_S_M
+        EXPECT_EQ(test::Count(out, "analyzer <- 54 6F 6C 76 65 78 5F 44 69 73"), 3);  // Tolvex_Dis
+    }
+}
+
 // A converter of our own that answers the analyzer commands and then every frame with an
 // oversized datagram.
 class Flooding_Peer {
