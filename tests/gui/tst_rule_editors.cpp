@@ -208,7 +208,9 @@ private slots:
     void closingAsksOnlyWithUnsavedEdits() {
         ModbusFixture f;
         test::Write_File(f.file(mb::kTcpFile),
-                         "<R><Modbus_Read><row IP_Address=\"10.0.0.1\"/></Modbus_Read></R>");
+                         "<PROFINET_Master_to_Modbus_TCP_Master><Modbus_Read><row "
+                         "IP_Address=\"10.0.0.1\"/></Modbus_Read>"
+                         "</PROFINET_Master_to_Modbus_TCP_Master>");
         auto* w = f.tcp;
         const std::pair<const char*, std::function<void()>> closers[] = {
             {"Escape", [w] { QTest::keyClick(w, Qt::Key_Escape); }},
