@@ -14,6 +14,7 @@
 #include "cli/cmd_opcua.h"
 #include "cli/cmd_readers.h"
 #include "cli/cmd_scan.h"
+#include "cli/cmd_update.h"
 #include "lang/text_table.h"
 
 namespace cli {
@@ -102,6 +103,18 @@ const std::vector<Command>& Commands() {
         {"compile", "PROJECT_DIR",
          "Check the payload sizes, then write bin/bank1.bin and bin/bank2.bin of a project.",
          Compile},
+        {"update",
+         "PROJECT_DIR --address IP [--option firmware+configuration|firmware|configuration] "
+         "[--no-readback]",
+         "Compile when the image is missing or out of date, then update one device as the "
+         "update window does; the result as JSON.",
+         Update},
+        {"provision",
+         "PROJECT_DIR --devices FILE.csv [--jobs N] [--dry-run] [--log FILE] [--option ...] "
+         "[--no-readback]",
+         "Give every device of a CSV list its own values, compile and update it, N at a time; "
+         "a table of the results.",
+         Provision},
     };
     return commands;
 }

@@ -12,9 +12,13 @@
 namespace test {
 
 CliResult Run_Cli(const std::string& args) {
+    return Run_Program(CLI_EXE, args);
+}
+
+CliResult Run_Program(const std::string& program, const std::string& args) {
     TempDir dir;
     const auto err_file = dir / "stderr";
-    const std::string command = std::string(CLI_EXE) + " " + args + " 2>" + err_file.string();
+    const std::string command = program + " " + args + " 2>" + err_file.string();
     CliResult r{-1, {}, {}};
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) {

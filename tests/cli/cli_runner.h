@@ -12,5 +12,7 @@ struct CliResult {
 
 // Runs the built configurator-cli with `args` (a shell-quoted argument string).
 CliResult Run_Cli(const std::string& args);
+// The same for a copy of it elsewhere (with an application folder of its own).
+CliResult Run_Program(const std::string& program, const std::string& args);
 
 }  // namespace test

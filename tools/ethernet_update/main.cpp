@@ -13,7 +13,6 @@
 // operations file or a file it names is unusable.
 
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -23,11 +22,11 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "device/udp_transport.h"
 #include "device/update_client.h"
 #include "device/update_job.h"
 #include "device/update_lock.h"
 #include "progress_window.h"
-#include "udp_transport.h"
 
 namespace {
 
@@ -58,17 +57,13 @@ int Run(const std::filesystem::path& file, const std::function<void(const std::s
     for (const auto& op : loaded.job->operations) {
         devices.push_back(op.ip);
     }
-    const char* lock_folder = std::getenv("ETHERNET_UPDATE_LOCK_DIR");
-    const core::device::Device_Locks locks(lock_folder != nullptr && *lock_folder != '\0'
-                                               ? std::filesystem::path(lock_folder)
-                                               : core::device::Machine_Lock_Folder(),
-                                           devices);
+    const core::device::Device_Locks locks(core::device::Update_Lock_Folder(), devices);
     if (!locks.Failure().empty()) {
         say("Update FAILED: " + locks.Failure());
         return Fail(kExitFailed, locks.Failure());
     }
     try {
-        Udp_Transport transport;
+        core::device::Udp_Transport transport;
         const auto result = core::device::Run_Update(
             *loaded.job, transport, [&](std::string_view line) { say(std::string(line)); });
         if (!result.ok) {

@@ -13,21 +13,6 @@ namespace {
 // Far more than two lines of a digest and a name.
 constexpr std::uint64_t kRecordLimit = 4096;
 
-std::string Sha256_Hex(std::span<const std::uint8_t> bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr) != 1) {
-        return {};
-    }
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < size; ++i) {
-        hex += kHex[digest[i] >> 4];
-        hex += kHex[digest[i] & 0xF];
-    }
-    return hex;
-}
-
 // Name -> digest of every well-formed line of a record.
 std::map<std::string, std::string, std::less<>> Parse_Record(std::string_view text) {
     std::map<std::string, std::string, std::less<>> digests;
@@ -47,6 +32,21 @@ std::string_view As_Text(const std::vector<std::uint8_t>& bytes) {
 }
 
 }  // namespace
+
+std::string Sha256_Hex(std::span<const std::uint8_t> bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr) != 1) {
+        return {};
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int i = 0; i < size; ++i) {
+        hex += kHex[digest[i] >> 4];
+        hex += kHex[digest[i] & 0xF];
+    }
+    return hex;
+}
 
 std::string Pair_Record_Text(const DeviceImage& image) {
     return Sha256_Hex(image.bank1) + "  " + std::string(kBank1File) + "\n" +

@@ -22,6 +22,9 @@ inline constexpr std::string_view kBank2File = "bank2.bin";
 // In the format of sha256sum: one "DIGEST  NAME" line per bank.
 inline constexpr std::string_view kPairRecordFile = "banks.sha256";
 
+// The SHA-256 digest of `bytes` in lower-case hexadecimal.
+std::string Sha256_Hex(std::span<const std::uint8_t> bytes);
+
 // The pair record of `image`.
 std::string Pair_Record_Text(const DeviceImage& image);
 

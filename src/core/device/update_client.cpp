@@ -108,8 +108,27 @@ std::vector<std::uint8_t> Read_Operation_File(const std::filesystem::path& file)
     return std::move(in.bytes);
 }
 
+// Counts the blocks of a whole job for its observer.
+class Transfer_Meter {
+public:
+    Transfer_Meter(const Transfer_Observer& observer, std::uint64_t total)
+        : observer_(observer), total_(total) {}
+
+    void Moved(const Update_Operation& op, bool read_back, std::size_t n) {
+        bytes_ += n;
+        if (observer_) {
+            observer_({op.file.filename().string(), read_back, bytes_, total_});
+        }
+    }
+
+private:
+    const Transfer_Observer& observer_;
+    std::uint64_t total_;
+    std::uint64_t bytes_ = 0;
+};
+
 void Run_Operation(const Update_Operation& op, const std::vector<std::uint8_t>& data,
-                   Session& session, const Progress_Sink& progress) {
+                   Session& session, const Progress_Sink& progress, Transfer_Meter& meter) {
     const auto info = session.Connect(op.ip, op.port, op.port_sec);
     const std::size_t block = std::min<std::size_t>(info.max_block, kMaxPayload);
     if (std::uint64_t{op.start_address} + data.size() > info.memory_size) {
@@ -136,6 +155,7 @@ void Run_Operation(const Update_Operation& op, const std::vector<std::uint8_t>& 
                                      {data.begin() + static_cast<std::ptrdiff_t>(at),
                                       data.begin() + static_cast<std::ptrdiff_t>(at + n)}),
                         "write at " + Hex(address));
+        meter.Moved(op, false, n);
         const int percent = static_cast<int>((at + n) * 100 / data.size());
         if (percent / 25 != shown / 25) {
             shown = percent;
@@ -172,6 +192,7 @@ void Run_Operation(const Update_Operation& op, const std::vector<std::uint8_t>& 
                                      std::to_string(*diff.first) + ", file has " +
                                      std::to_string(*diff.second)};
             }
+            meter.Moved(op, true, n);
         }
         progress("  read back: identical");
     }
@@ -185,7 +206,8 @@ void Run_Operation(const Update_Operation& op, const std::vector<std::uint8_t>& 
 }  // namespace
 
 Update_Result Run_Update(const Update_Job& job, Datagram_Transport& transport,
-                         const Progress_Sink& progress, Retry_Policy policy) {
+                         const Progress_Sink& progress, Retry_Policy policy,
+                         const Transfer_Observer& observer) {
     std::vector<std::vector<std::uint8_t>> files;
     try {
         for (const auto& op : job.operations) {
@@ -206,6 +228,12 @@ Update_Result Run_Update(const Update_Job& job, Datagram_Transport& transport,
     } catch (const Update_Failure& e) {
         return {false, false, e.text};
     }
+    std::uint64_t total = 0;
+    for (std::size_t i = 0; i < job.operations.size(); ++i) {
+        total += files[i].size() * (job.operations[i].read_back ? 2 : 1);
+    }
+    Transfer_Meter meter(observer, total);
+    std::uint64_t written = 0;
     std::uint16_t sequence = 0;
     Session session(transport, policy, sequence);
     for (std::size_t i = 0; i < job.operations.size(); ++i) {
@@ -215,13 +243,15 @@ Update_Result Run_Update(const Update_Job& job, Datagram_Transport& transport,
                  std::to_string(files[i].size()) + " bytes) to " + Hex(op.start_address) + " at " +
                  Ipv4_Text(op.ip) + ":" + std::to_string(op.port));
         try {
-            Run_Operation(op, files[i], session, progress);
+            Run_Operation(op, files[i], session, progress, meter);
         } catch (const Update_Failure& e) {
-            return {false, true, "operation " + std::to_string(i + 1) + ": " + e.text};
+            return {false, true, "operation " + std::to_string(i + 1) + ": " + e.text, written};
         }
+        written += files[i].size();
     }
     return {true, true,
-            "update completed: " + std::to_string(job.operations.size()) + " operation(s)"};
+            "update completed: " + std::to_string(job.operations.size()) + " operation(s)",
+            written};
 }
 
 }  // namespace core::device

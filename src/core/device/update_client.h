@@ -46,13 +46,26 @@ struct Update_Result {
     bool ok = false;
     bool transfer_started = false;  // false: refused before any packet (files, values)
     std::string message;
+    std::uint64_t bytes = 0;  // bytes of the operations' files written into the device
 };
 
 // Progress lines for the user, one call per line.
 using Progress_Sink = std::function<void(std::string_view line)>;
 
+// Where a transfer stands, for a progress display: the file being written or read back, and
+// the bytes moved so far out of all the job's blocks (writes and read-backs together).
+struct Transfer_Progress {
+    std::string file;  // the file name, without its folder
+    bool read_back = false;
+    std::uint64_t bytes = 0;
+    std::uint64_t total = 0;
+};
+using Transfer_Observer = std::function<void(const Transfer_Progress&)>;
+
 // Reads every file of `job`, then carries out its operations in order (see PROTOCOL.md).
+// `observer`, when given, hears of every block.
 Update_Result Run_Update(const Update_Job& job, Datagram_Transport& transport,
-                         const Progress_Sink& progress, Retry_Policy policy = {});
+                         const Progress_Sink& progress, Retry_Policy policy = {},
+                         const Transfer_Observer& observer = {});
 
 }  // namespace core::device

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 
@@ -40,6 +41,12 @@ std::filesystem::path Machine_Lock_Folder() {
     std::error_code ec;
     auto temp = std::filesystem::temp_directory_path(ec);
     return ec ? std::filesystem::path("/tmp") : temp;
+}
+
+std::filesystem::path Update_Lock_Folder() {
+    const char* folder = std::getenv("ETHERNET_UPDATE_LOCK_DIR");
+    return folder != nullptr && *folder != '\0' ? std::filesystem::path(folder)
+                                                : Machine_Lock_Folder();
 }
 
 Device_Locks::Device_Locks(const std::filesystem::path& folder, std::vector<Ipv4> devices) {

@@ -37,4 +37,9 @@ std::filesystem::path Device_Lock_File(const std::filesystem::path& folder, cons
 // otherwise the system's temporary folder.
 std::filesystem::path Machine_Lock_Folder();
 
+// The folder every update of this computer locks its devices in: the one named by
+// ETHERNET_UPDATE_LOCK_DIR when that is set (tests keep their locks to themselves), otherwise
+// Machine_Lock_Folder(). The updater and the headless front end must agree on it.
+std::filesystem::path Update_Lock_Folder();
+
 }  // namespace core::device

@@ -1,10 +1,12 @@
-#include "udp_transport.h"
+#include "device/udp_transport.h"
 
 #include <thread>
 
+namespace core::device {
+
 namespace {
 
-asio::ip::udp::endpoint To_Asio(const core::device::Endpoint& e) {
+asio::ip::udp::endpoint To_Asio(const Endpoint& e) {
     return {asio::ip::address_v4(e.ip), e.port};
 }
 
@@ -14,13 +16,13 @@ Udp_Transport::Udp_Transport() : socket_(io_) {
     socket_.open(asio::ip::udp::v4());
 }
 
-void Udp_Transport::Send(const core::device::Endpoint& to, std::span<const std::uint8_t> datagram) {
+void Udp_Transport::Send(const Endpoint& to, std::span<const std::uint8_t> datagram) {
     asio::error_code ec;
     socket_.send_to(asio::buffer(datagram.data(), datagram.size()), To_Asio(to), 0, ec);
     // A failed send is a lost datagram: the retry logic deals with it.
 }
 
-std::optional<std::vector<std::uint8_t>> Udp_Transport::Receive(const core::device::Endpoint& from,
+std::optional<std::vector<std::uint8_t>> Udp_Transport::Receive(const Endpoint& from,
                                                                 Clock::time_point deadline) {
     const auto wanted = To_Asio(from);
     while (Clock::now() < deadline) {
@@ -53,3 +55,5 @@ std::optional<std::vector<std::uint8_t>> Udp_Transport::Receive(const core::devi
     }
     return std::nullopt;
 }
+
+}  // namespace core::device
