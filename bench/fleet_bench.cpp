@@ -1,7 +1,8 @@
 // Provisioning a fleet of 16 simulated converters (converter-sim on 127.0.35.1 .. 16), a few
 // at a time, against the ideal: one device's time times 16 divided by the number of devices
-// run at once. A ratio near 1 means the devices really overlap; the echo check, the copy and
-// the compilation of each device are included, as in a real run.
+// run at once. A ratio near 1 means the devices really overlap; the copy and the
+// compilation of each device are included, as in a real run (loopback addresses need no echo
+// check).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -91,6 +92,8 @@ void BM_Fleet16(benchmark::State& state) {
     double single = 0;
     double total = 0;
     bool all_ok = true;
+    // The first device of a process pays for more than its own update.
+    Run_Seconds(folder, one, 1, texts, *echo, all_ok);
     for (auto _ : state) {
         single = Run_Seconds(folder, one, 1, texts, *echo, all_ok);
         total = Run_Seconds(folder, fleet, jobs, texts, *echo, all_ok);

@@ -188,8 +188,14 @@ Device_Outcome Update_Device_From_Project(const Device_Job& job, const Update_Se
         return finish(Device_Result::Checked);
     }
 
-    auto own_echo = setup.echo == nullptr ? Make_System_Echo() : nullptr;
-    switch (Check_Reachable(setup.echo != nullptr ? *setup.echo : *own_echo, job.address)) {
+    const auto device = Parse_Ipv4(job.address).value_or(Ipv4{});
+    // An address of 127.0.0.0/8 is this computer, which always answers: asking would only
+    // fail where this user may not send echoes at all.
+    const bool loopback = device[0] == 127;
+    auto own_echo = setup.echo == nullptr && !loopback ? Make_System_Echo() : nullptr;
+    switch (loopback
+                ? Reach::Answered
+                : Check_Reachable(setup.echo != nullptr ? *setup.echo : *own_echo, job.address)) {
         case Reach::Answered:
             break;
         case Reach::Not_Found:
@@ -205,7 +211,6 @@ Device_Outcome Update_Device_From_Project(const Device_Job& job, const Update_Se
     if (!parsed.job) {
         return finish(Device_Result::Failed, Fill_Texts(texts[kTextUpdateFailed], {parsed.error}));
     }
-    const auto device = Parse_Ipv4(job.address).value_or(Ipv4{});
     const Device_Locks locks(setup.lock_folder, {device});
     if (!locks.Failure().empty()) {
         return finish(Device_Result::Failed,

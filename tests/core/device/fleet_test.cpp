@@ -337,6 +337,30 @@ TEST_F(FleetRun, DryRunChecksAndCompilesEveryDeviceAndLeavesTheProjectAlone) {
     EXPECT_EQ(again[4].result, Device_Result::Checked);
 }
 
+// A device elsewhere than on this computer must answer the echo first; nothing is sent otherwise.
+TEST_F(FleetRun, AFailedEchoCheckSendsNothing) {
+    const std::pair<EchoOutcome, std::string> cases[] = {
+        {EchoOutcome::Error, "Error!!! Check the Ip Address"},
+        {EchoOutcome::NoMeans, "Error!!! This computer cannot send an ICMP echo"},
+    };
+    for (const auto& [echo_outcome, message] : cases) {
+        Scripted_Echo echo({echo_outcome});
+        auto setup = setup_.update;
+        setup.contact = true;
+        setup.echo = &echo;
+        Device_Job job;
+        job.project = project_;
+        job.address = "192.0.2.1";
+        const auto outcome = Update_Device_From_Project(job, setup);
+        EXPECT_EQ(outcome.result, Device_Result::Failed);
+        EXPECT_TRUE(outcome.error.starts_with(message)) << outcome.error;
+        EXPECT_EQ(echo.requests, 1);
+        EXPECT_EQ(outcome.bytes, 0U);
+        // The update step compiled the project's image before it checked the device.
+        EXPECT_EQ(Check_Device_Image_Pair(project_).state, Pair_State::Matched);
+    }
+}
+
 TEST_F(FleetRun, AStoppedRunStartsNoFurtherDevice) {
     const auto list = List("address\n127.0.34.1\n127.0.34.2\n127.0.34.3\n");
     std::atomic<bool> stop{false};
