@@ -56,9 +56,8 @@ private slots:
         f.set(f.uplink(), kUpStartByte, 1, QStringLiteral("0"));
         f.set(f.uplink(), kUpNumByte, 1, QStringLiteral("0"));
         f.window->Btn_OKClick();
-        QCOMPARE(
-            f.app.dialogs.messages.last().text,
-            QStringLiteral("Error row 1!! [LoraWAN Uplink] Number Byte must be between 0 and -2"));
+        // The bound of a missing payload size is no bound: the message says what to do.
+        QCOMPARE(f.app.dialogs.messages.last().text, f.app.ctx.Text(1137));
         QVERIFY(f.window->isVisible());
         QVERIFY(!fs::exists(f.rules_file()));
         f.window->hide();
@@ -97,6 +96,26 @@ private slots:
         QCOMPARE(f.uplink()->model()->index(0, kUpNumByte).data().toString(), QStringLiteral("49"));
         QCOMPARE(f.uplink()->model()->index(0, 4).data(Qt::CheckStateRole).toInt(),
                  int(Qt::Checked));
+        f.window->hide();
+    }
+
+    // The question names the list by its tab and the row by its number column.
+    void rowsBelowTheListAreNamedByGridAndShownRow() {
+        LoRaFixture f(kPar51);
+        f.window->show();
+        auto* down = f.window->Grid(1);
+        f.set(down, core::lorawan::kDownStartByte, 1, QStringLiteral("0"));
+        f.set(down, core::lorawan::kDownNumByte, 1, QStringLiteral("1"));
+        f.set(down, core::lorawan::kDownStartByte, 3, QStringLiteral("4"));
+        QCOMPARE(down->model()->index(1, 0).data().toString(), QStringLiteral("1"));
+        f.app.dialogs.answers = {gui::MsgAnswer::No};
+        f.window->Btn_OKClick();
+        QCOMPARE(f.app.dialogs.messages.size(), 1);
+        QCOMPARE(f.app.dialogs.messages[0].text,
+                 QStringLiteral("[LoRaWAN Downlink] The rule list ends at the empty row 1: the "
+                                "rows typed below it will be neither checked nor saved. Save only "
+                                "the rules above it?"));
+        QCOMPARE(f.window->Pages()->currentIndex(), 1);
         f.window->hide();
     }
 

@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,6 +9,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <filesystem>
+#include <functional>
 
 #include "app/shell.h"
 #include "params/category_panel.h"
@@ -403,14 +405,98 @@ private slots:
         QTest::keyClicks(host, QStringLiteral("abcdefgh"));
         QCOMPARE(host->text().size(), 31);
 
-        // Reopened unchanged, OK writes the stored values back whole (neither is checked).
+        // Reopened unchanged, OK names the over-long field and writes nothing: the image
+        // would hold only the start of it.
         f.w->findChild<QPushButton*>(QStringLiteral("Btn_Cancel"))->click();
         f.open();
+        const std::string before = test::Read_File(f.file());
         f.w->findChild<QPushButton*>(QStringLiteral("Btn_OK"))->click();
-        QVERIFY(!f.w->isVisible());
-        const auto saved = core::params::Load_ParGen(f.file());
-        QCOMPARE(QString::fromStdString(saved["Eth_Conn_Device_Name"]), name);
-        QCOMPARE(saved["LoRa_JoinEUI"], std::string("00112233445566778899"));
+        QVERIFY(f.w->isVisible());
+        QCOMPARE(f.app.dialogs.messages.last().text,
+                 QStringLiteral("Error!! Device Name (Hostname) is longer than its field: at "
+                                "most 31 characters"));
+        QCOMPARE(test::Read_File(f.file()), before);
+        QCOMPARE(host->text(), name);
+    }
+
+    // Keys at a cursor in the middle of a limited field edit there, full or not.
+    void editsHappenWhereTheCursorIs() {
+        Fixture f;
+        f.open();
+        const auto del = [](QLineEdit* e) {
+            // The desktop sends Delete with the text of code 127, as X11 does.
+            QTest::sendKeyEvent(QTest::Click, e, Qt::Key_Delete, QString(QChar(0x7f)),
+                                Qt::NoModifier);
+        };
+        const auto right = [](QLineEdit* e) { QTest::keyClick(e, Qt::Key_Right); };
+        const auto type = [](const char* text) {
+            return [text](QLineEdit* e) { QTest::keyClicks(e, QString::fromLatin1(text)); };
+        };
+        using Key = std::function<void(QLineEdit*)>;
+        const QString key32 = QStringLiteral("00112233445566778899AABBCCDDEEFF");
+        const struct {
+            const char* field;
+            QString start;
+            std::vector<Key> keys;  // after Home
+            QString result;
+            int cursor;
+        } cases[] = {
+            {"E_LoRa_JoinEUI", "70B3D57ED0001234", {del, type("A")}, "A0B3D57ED0001234", 1},
+            {"E_LoRa_JoinEUI",
+             "70B3D57ED0001234",
+             {right, right, del, del, del},
+             "7057ED0001234",
+             2},
+            {"E_LoRa_JoinEUI", "70B3D57ED0001234", {right, type("F")}, "70B3D57ED0001234", 1},
+            {"E_LoRa_Device_Address", "26011B", {right, right, type("ff")}, "26FF011B", 4},
+            {"E_LoRa_Network_Session_Key", key32, {right, del, type("c")}, "0C" + key32.mid(2), 2},
+            {"E_EthConn_Device_Name",
+             "plant-converter",
+             {right, right, right, right, right, type("X")},
+             "plantX-converter",
+             6},
+            {"E_LoRa_LNCHECK", "15", {right, type("0")}, "105", 2},
+        };
+        for (const auto& c : cases) {
+            auto* e = f.edit(c.field);
+            e->setText(c.start);
+            e->setFocus();
+            QTest::keyClick(e, Qt::Key_Home);
+            for (const auto& key : c.keys) {
+                key(e);
+            }
+            QCOMPARE(e->text(), c.result);
+            QCOMPARE(e->cursorPosition(), c.cursor);
+        }
+    }
+
+    // Pasted text passes the same filter as typed text, and the limit cuts what was pasted.
+    void pastedTextIsFilteredLikeTypedText() {
+        Fixture f;
+        f.open();
+        const struct {
+            const char* field;
+            QString start;
+            int cursor;
+            QString clipboard;
+            QString result;
+        } cases[] = {
+            {"E_LoRa_JoinEUI", "", 0, "70-B3-D5-7E-ZZ-01", "70B3D57E01"},
+            {"E_LoRa_JoinEUI", "", 0, "0x70b3d57ed0001234", "070B3D57ED000123"},
+            {"E_LoRa_Device_Address", "2601", 2, "g:AB:h", "26AB01"},
+            {"E_LoRa_Device_Address", "26011BDA", 4, "FF", "26011BDA"},
+            {"E_EthConn_Device_Name", "plant", 5, "-" + QString(40, QLatin1Char('x')),
+             "plant-" + QString(25, QLatin1Char('x'))},
+        };
+        for (const auto& c : cases) {
+            auto* e = f.edit(c.field);
+            e->setText(c.start);
+            e->setFocus();
+            e->setCursorPosition(c.cursor);
+            QApplication::clipboard()->setText(c.clipboard);
+            e->paste();
+            QCOMPARE(e->text(), c.result);
+        }
     }
 
     void keysAndListsShowTheirWholeText() {
@@ -502,6 +588,58 @@ private slots:
                      QStringLiteral("1. Connessione Ethernet"));
             QCOMPARE(f.w->Panel("CP_LoRaWAN")->Title(), QStringLiteral("2. LoRaWAN IT"));
         }
+    }
+
+    // One column of values with one left edge and one width, from the first show on.
+    void valuesFormOneColumn() {
+        Fixture f;
+        ParGen v = ParGen::Defaults();
+        v.Change_Band("EU868");
+        QCOMPARE(core::params::Save_ParGen(f.file(), v), std::string());
+        f.open();
+        const char* const singles[] = {
+            "E_EthConn_Device_Name", "CB_LoRa_RF_Band",
+            "CB_LoRa_DataRate",      "CB_LoRa_Activation_Method",
+            "E_LoRa_JoinEUI",        "E_LoRa_Network_Session_Key",
+            "E_LoRa_LNCHECK",        "E_PROFIBUS_IDDevice",
+        };
+        const auto column = [&] {
+            QList<QRect> places;
+            for (const char* name : singles) {
+                places.append(f.w->Control(name)->geometry());
+            }
+            places.append(f.w->Control("E_Ethernet_IP1")->geometry());
+            return places;
+        };
+        const QList<QRect> first = column();
+        for (const QRect& r : first) {
+            QCOMPARE(r.left(), first[0].left());
+        }
+        for (qsizetype i = 0; i < qsizetype(std::size(singles)); ++i) {
+            QVERIFY2(first[i].width() == first[0].width(), singles[i]);
+        }
+        auto* rate = f.list("CB_LoRa_DataRate");
+        QVERIFY(rate->width() >= rate->sizeHint().width());
+        f.select("CB_LoRa_RF_Band", "AS923");
+        f.select("CB_LoRa_RF_Band", "EU868");
+        QCOMPARE(column(), first);
+        f.w->hide();
+        f.open();
+        QCOMPARE(column(), first);
+    }
+
+    // A check box alone on its row shows its whole text where the row has room for it.
+    void checkBoxesAloneOnTheirRowShowTheirText() {
+        Fixture f;
+        fs::create_directories(f.dir / "LANGUAGE");
+        fs::copy_file(fs::path(LANGUAGE_DIR) / "Italiano.lng", f.dir / "LANGUAGE" / "Italiano.lng");
+        f.app.shell.settings.language = "Italiano";
+        core::app::Rebuild_Text_Table(f.app.shell);
+        f.app.windows.Change_Language();
+        f.open();
+        auto* dhcp = f.box("CB_EthConn_En_DHCP_Cable");
+        QCOMPARE(dhcp->text(), f.app.ctx.Text(2909));
+        QVERIFY(dhcp->geometry().right() < f.w->Panel("CP_Ethernet_Connection")->width());
     }
 
     void changesReLayOutThePanels() {

@@ -189,7 +189,8 @@ private slots:
         QCOMPARE(f.app.dialogs.messages.size(), 1);
         QCOMPARE(f.app.dialogs.messages[0].kind, gui::MsgKind::Confirmation);
         QCOMPARE(f.app.dialogs.messages[0].text,
-                 QStringLiteral("The rule list ends at the empty row 2: the rows typed below it "
+                 QStringLiteral("[Modbus Read] The rule list ends at the empty row 2: the rows "
+                                "typed below it "
                                 "will be neither checked nor saved. Save only the rules above "
                                 "it?"));
         QVERIFY(f.tcp->isVisible());

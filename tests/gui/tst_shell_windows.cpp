@@ -88,8 +88,12 @@ private slots:
         test::StartedApp s(dir.path());
         auto* w = s.window<gui::TFNew_Project>("TFNew_Project");
         w->show();
-        w->findChild<QLineEdit*>(QStringLiteral("E_New_Proj"))->setText(name);
-        w->Btn_OKClick();
+        auto* edit = w->findChild<QLineEdit*>(QStringLiteral("E_New_Proj"));
+        edit->setText(name);
+        auto* ok = w->findChild<QPushButton*>(QStringLiteral("Btn_OK"));
+        QTest::mouseClick(ok, Qt::LeftButton);
+        // The name field has the focus back, ready for the corrected name.
+        QCOMPARE(w->focusWidget(), edit);
         QCOMPARE(s.dialogs.messages.size(), 1);
         QCOMPARE(s.dialogs.messages[0].text, message);
         QVERIFY(w->isVisible());
@@ -143,11 +147,16 @@ private slots:
             QCOMPARE(list->item(0)->text(), QStringLiteral("alpha"));
             QCOMPARE(list->item(2)->text(), QStringLiteral("Gamma"));
             QCOMPARE(list->currentRow(), 0);
-            list->setFocus();
+            // The list has the focus from the start, and Enter opens its highlighted entry.
+            QCOMPARE(w->focusWidget(), list);
             QTest::keyClick(list, Qt::Key_Down);
             QTest::keyClick(list, Qt::Key_Down);
             QCOMPARE(list->currentItem()->text(), QStringLiteral("Gamma"));
-            w->findChild<QPushButton*>(QStringLiteral("Btn_OK"))->click();
+            QTest::keyClick(list, Qt::Key_Return);
+            if (w->isVisible()) {
+                w->findChild<QPushButton*>(QStringLiteral("Btn_Cancel"))->click();
+                QFAIL("Enter left the window open");
+            }
         });
         s.wizard()->Btn_Click(s.wizard()->Step_Button(QStringLiteral("Btn_Open")));
         QCOMPARE(s.shell.project_path, dir / "PROJECTS" / "Gamma");

@@ -1,5 +1,10 @@
 #include "app/settings.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 
 #include "common/atomic_file.h"
@@ -89,6 +94,13 @@ std::string Settings_Document(const Settings& s) {
 }
 
 std::string Save_Setting(const fs::path& file, const Settings& settings) {
+    // Replacing the file by renaming needs only the folder's permission; a file the user made
+    // read-only is kept as the user meant it, and refused as a read-only folder is.
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        ((st.st_mode & 0222) == 0 || ::access(file.c_str(), W_OK) != 0)) {
+        return std::string("cannot replace the file: ") + std::strerror(EACCES);
+    }
     return Write_File_Atomic(file, Settings_Document(settings));
 }
 

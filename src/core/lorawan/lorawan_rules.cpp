@@ -121,6 +121,9 @@ std::string Save_Rules(const LoRaWANRules& set, const std::filesystem::path& fil
 namespace {
 
 constexpr int kTextRowPrefix = 1243;
+constexpr int kTextUplinkBytes = 1245;
+constexpr int kTextDownlinkBytes = 1248;
+constexpr int kTextParametersNotSaved = 1137;
 
 // Start byte, byte count within the payload, and the port while its column is shown.
 std::vector<rules::RuleCheck> grid_checks(int start_col, int start_text, int bytes_col,
@@ -138,15 +141,25 @@ std::vector<rules::RuleCheck> grid_checks(int start_col, int start_text, int byt
 std::optional<rules::RuleFailure> Controllo_dati(const LoRaWANRules& set,
                                                  const lang::TextTable& texts) {
     const int max_bytes = set.params.MaxPayloadSize - 2;
-    auto up = grid_checks(kUpStartByte, 1244, kUpNumByte, 1245, max_bytes, kUpFPort, 1254);
+    auto up =
+        grid_checks(kUpStartByte, 1244, kUpNumByte, kTextUplinkBytes, max_bytes, kUpFPort, 1254);
     // The timer's period, only for rules sent on the timer; before the port.
     up.insert(up.begin() + 2,
               rules::Only_Checked(rules::Int_Range(kUpTime, 30, 86400, 1246), kUpOnTimer));
-    return rules::Run_Checks(
-        {{&set.uplink, kTextRowPrefix, std::move(up)},
-         {&set.downlink, kTextRowPrefix,
-          grid_checks(kDownStartByte, 1247, kDownNumByte, 1248, max_bytes, kDownFPort, 1255)}},
-        texts);
+    auto failure =
+        rules::Run_Checks({{&set.uplink, kTextRowPrefix, std::move(up)},
+                           {&set.downlink, kTextRowPrefix,
+                            grid_checks(kDownStartByte, 1247, kDownNumByte, kTextDownlinkBytes,
+                                        max_bytes, kDownFPort, 1255)}},
+                          texts);
+    // Without saved parameters there is no payload size, and "between 0 and -2" would send
+    // the user looking for a fault in the rule.
+    if (failure && set.params.MaxPayloadSize <= 0 &&
+        (failure->text == kTextUplinkBytes || failure->text == kTextDownlinkBytes)) {
+        failure->text = kTextParametersNotSaved;
+        failure->message = texts[kTextParametersNotSaved];
+    }
+    return failure;
 }
 
 bool Rule_Enabled(const pugi::xml_node& row) {

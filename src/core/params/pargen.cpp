@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -9,6 +10,7 @@
 #include "common/number.h"
 #include "common/xml.h"
 #include "params/lorawan_tables.h"
+#include "params/profiles.h"
 
 namespace core::params {
 
@@ -264,10 +266,75 @@ constexpr RangeCheck kProfibusChecks[] = {
     {"PROFINET_NB_OUT", 0, 244, 902},
 };
 
+// Messages of stored values the image cannot take as they are: the field is named by its
+// caption, and the image would hold something else (a digit pair that is not hexadecimal
+// becomes 0, the characters beyond the field are dropped).
+constexpr int kTextNotHex = 1135;
+constexpr int kTextTooLong = 1136;
+
+const RowDef* row_of(std::string_view element) {
+    const auto& e = kParGenElements[index_of(element)];
+    for (const auto& panel : Panel_Catalogue()) {
+        for (const auto& row : panel.rows) {
+            if (row.control == e.control) {
+                return &row;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// Characters, not bytes: the image takes one byte per character of the host name.
+std::size_t characters(std::string_view utf8) {
+    return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+bool all_hex(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+// A value loaded from a file is kept whole, whatever its length or characters, so that
+// nothing is lost unseen; it must fit its field before it goes into the device image.
+std::optional<CheckFailure> check_field(const ParGen& p, std::string_view element,
+                                        const lang::TextTable& texts) {
+    const RowDef* row = row_of(element);
+    if (row == nullptr) {
+        return std::nullopt;
+    }
+    const std::string& value = p[element];
+    const std::string name = texts[row->caption_text];
+    if (row->hex && !all_hex(value)) {
+        return CheckFailure{kTextNotHex, Fill_Texts(texts[kTextNotHex], {name}),
+                            std::string(element)};
+    }
+    if (row->max_length > 0 && characters(value) > static_cast<std::size_t>(row->max_length)) {
+        return CheckFailure{
+            kTextTooLong, Fill_Texts(texts[kTextTooLong], {name, std::to_string(row->max_length)}),
+            std::string(element)};
+    }
+    return std::nullopt;
+}
+
+// The identifiers and keys that the image takes for the activation method: the others are
+// kept in the file but never sent.
+std::vector<std::string_view> keys_of(const ParGen& p) {
+    if (p["LoRa_Activation_Method"] == kActivationMethods[1]) {
+        return {"LoRa_JoinEUI", "LoRa_Application_Key"};
+    }
+    return {"LoRa_JoinEUI", "LoRa_Device_Address", "LoRa_Network_Session_Key",
+            "LoRa_Application_Session_Key"};
+}
+
 }  // namespace
 
 std::optional<CheckFailure> Controllo_Dati(const ParGen& p, const lang::TextTable& texts) {
     std::optional<CheckFailure> failure;
+    if ((failure = check_field(p, "Eth_Conn_Device_Name", texts))) {
+        return failure;
+    }
     if (p.Flag("Eth_Conn_Enable_DNS") && (failure = check_ranges(p, kDnsChecks, texts))) {
         return failure;
     }
@@ -287,8 +354,15 @@ std::optional<CheckFailure> Controllo_Dati(const ParGen& p, const lang::TextTabl
         }
         return CheckFailure{497, message, std::string(kPayload)};
     }
-    if ((failure = check_not_empty(p, "LoRa_Activation_Method", 499, texts)) ||
-        (failure = check_ranges(p, kLnCheck, texts)) ||
+    if ((failure = check_not_empty(p, "LoRa_Activation_Method", 499, texts))) {
+        return failure;
+    }
+    for (const auto element : keys_of(p)) {
+        if ((failure = check_field(p, element, texts))) {
+            return failure;
+        }
+    }
+    if ((failure = check_ranges(p, kLnCheck, texts)) ||
         (failure = check_ranges(p, kEthernetChecks, texts))) {
         return failure;
     }

@@ -237,8 +237,10 @@ std::string Missing_Attributes_Message(const lang::TextTable& texts,
     return text;
 }
 
-std::string Rows_Below_List_Question(const std::string& text_1112, int blank_row) {
-    return with_placeholder(text_1112, std::to_string(blank_row));
+std::string Rows_Below_List_Question(const std::string& text_1112, const std::string& grid,
+                                     int shown_row) {
+    std::string question = with_placeholder(text_1112, std::to_string(shown_row));
+    return grid.empty() ? question : "[" + grid + "] " + question;
 }
 
 }  // namespace core::rules

@@ -97,7 +97,9 @@ std::string Missing_Attributes_Message(const lang::TextTable& texts,
                                        const std::filesystem::path& file,
                                        const RuleLoadReport& report);
 
-// Text 1112 with the row number: the question asked before rows below the list are let go.
-std::string Rows_Below_List_Question(const std::string& text_1112, int blank_row);
+// Text 1112 with the row number as the grid's number column shows it, after the grid's name
+// in brackets (none when empty): the question asked before rows below the list are let go.
+std::string Rows_Below_List_Question(const std::string& text_1112, const std::string& grid,
+                                     int shown_row);
 
 }  // namespace core::rules

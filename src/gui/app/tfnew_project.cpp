@@ -61,6 +61,9 @@ void TFNew_Project::Btn_OKClick() {
     const std::string name = E_New_Proj_->text().toStdString();
     if (const auto refusal = core::app::Create_New_Project(ctx_.shell.folders, name)) {
         ctx_.dialogs.Message(this, MsgKind::Error, ctx_.Text(*refusal), MsgButtons::Ok);
+        // The name is what must change: the user types on without reaching for it.
+        E_New_Proj_->setFocus(Qt::OtherFocusReason);
+        E_New_Proj_->selectAll();
         return;
     }
     core::app::Activate_Project(ctx_.shell, name);

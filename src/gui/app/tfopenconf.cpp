@@ -25,6 +25,9 @@ TFOpenConf::TFOpenConf(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_
     Btn_OK_ = new QPushButton(this);
     Btn_OK_->setObjectName(QStringLiteral("Btn_OK"));
     Btn_OK_->setAutoDefault(false);
+    // Enter opens the highlighted project: the list passes Enter on to the window, whose
+    // default button this is.
+    Btn_OK_->setDefault(true);
     Btn_Cancel_ = new QPushButton(this);
     Btn_Cancel_->setObjectName(QStringLiteral("Btn_Cancel"));
     Btn_Cancel_->setAutoDefault(false);
@@ -84,6 +87,8 @@ void TFOpenConf::FormShow() {
         ListBox1_->setCurrentRow(static_cast<int>(*index));
         name_conf_ = QString::fromStdString(names[*index]);
     }
+    // The list is what the user came for: arrow keys move its highlight from the start.
+    ListBox1_->setFocus(Qt::OtherFocusReason);
 }
 
 void Open_Project(AppContext& ctx, const QString& name_conf) {

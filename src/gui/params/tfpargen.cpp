@@ -76,6 +76,13 @@ void add_item(QComboBox* list, std::string_view item) {
     list->addItem(QString(exact).replace(QLatin1Char('\t'), QLatin1Char(' ')), exact);
 }
 
+// What the key filter of the hexadecimal edits lets through.
+bool Hex_Key(QChar ch) {
+    const char16_t c = ch.unicode();
+    return !ch.isPrint() || c <= 32 || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') ||
+           (c >= u'a' && c <= u'f');
+}
+
 std::string octet_name(const std::string& prefix, int k) {
     std::string n = prefix;
     n.push_back(static_cast<char>('1' + k));
@@ -211,15 +218,20 @@ TFParGen::RowWidgets TFParGen::Build_Row(const core::params::RowDef& row, QWidge
         edit->setObjectName(qs(name));
         edit->resize(width, kRowHeight);
         edit->setProperty("left", left);
-        if (row.max_length > 0) {
+        if (row.max_length > 0 || row.hex) {
             // The limit holds for typing only: a longer stored value is loaded whole and
-            // reported by the check, never cut. Deleting lowers the cap back to the limit.
-            const int limit = row.max_length;
-            edit->setProperty("limit", limit);
-            edit->setMaxLength(limit);
-            connect(edit, &QLineEdit::textEdited, edit, [edit, limit](const QString& text) {
-                edit->setMaxLength(std::max(limit, static_cast<int>(text.size())));
-            });
+            // reported by the check, never cut. The edit's own length cap would cut it, and
+            // moving that cap sets the text anew with the cursor at its end, so the limit and
+            // the hexadecimal filter are applied to what each edit inserted.
+            // The edit's text rather than the signal's: a text set while an edit is being
+            // reported is followed by a late signal carrying the edit's own text.
+            edit->setProperty("shown", edit->text());
+            connect(edit, &QLineEdit::textChanged, edit,
+                    [edit] { edit->setProperty("shown", edit->text()); });
+            connect(edit, &QLineEdit::textEdited, edit,
+                    [edit, limit = row.max_length, hex = row.hex](const QString&) {
+                        Limit_Insertion(edit, limit, hex);
+                    });
         }
         edit->setReadOnly(row.read_only);
         controls_.emplace(name, edit);
@@ -241,7 +253,8 @@ TFParGen::RowWidgets TFParGen::Build_Row(const core::params::RowDef& row, QWidge
             if (row.hex) {
                 hex_edits_.push_back(edit);
                 // Letters show in upper case, whether typed, pasted or loaded.
-                connect(edit, &QLineEdit::textChanged, edit, [edit](const QString& text) {
+                connect(edit, &QLineEdit::textChanged, edit, [edit] {
+                    const QString text = edit->text();
                     const QString upper = text.toUpper();
                     if (upper != text) {
                         const int cursor = edit->cursorPosition();
@@ -264,7 +277,6 @@ TFParGen::RowWidgets TFParGen::Build_Row(const core::params::RowDef& row, QWidge
             list->setObjectName(qs(row.control));
             list->resize(kFieldWidth, kRowHeight);
             list->setProperty("left", kFieldLeft);
-            list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
             for (const auto& item : row.items) {
                 add_item(list, item);
             }
@@ -344,36 +356,82 @@ void TFParGen::Set_Lang() {
 }
 
 void TFParGen::Fit_Rows() {
+    // One column of values: every field of the shown panels starts at one left edge, and the
+    // single fields share one width, that of the widest need (a list's widest item, a key's
+    // digits). A field wider than the design grows to the left, into the captions' room; the
+    // window's width is fixed, so a caption is cut if it must be.
+    const auto in_column = [this](const PanelWidgets& p) {
+        return tab_panels_.empty() ||
+               std::find(tab_panels_.begin(), tab_panels_.end(), p.def->name) != tab_panels_.end();
+    };
+    int width = kFieldWidth;
     for (const auto& p : panels_) {
+        for (std::size_t i = 0; i < p.rows.size() && in_column(p); ++i) {
+            const auto& def = p.def->rows[i];
+            if (p.rows[i].fields.size() == 1 && def.field != FieldKind::None) {
+                width = std::max(width, Field_Width(p.rows[i].fields.front(), def));
+            }
+        }
+    }
+    width = std::min(width, kFieldLeft + kFieldWidth - kMinCaptionRoom);
+    for (const auto& p : panels_) {
+        const int left = in_column(p) ? kFieldLeft + kFieldWidth - width : kFieldLeft;
         for (std::size_t i = 0; i < p.rows.size(); ++i) {
             const auto& def = p.def->rows[i];
             const auto& row = p.rows[i];
             QWidget* caption = row.label ? static_cast<QWidget*>(row.label) : row.check;
-            // A field too narrow for its widest value grows to the left, into the caption's
-            // room; the window's width is fixed, so the caption is cut if it must be.
-            if (row.fields.size() == 1 && def.field != FieldKind::None) {
-                QWidget* field = row.fields.front();
-                const int width = std::clamp(Field_Width(field, def), kFieldWidth,
-                                             kFieldLeft + kFieldWidth - kMinCaptionRoom);
-                const int left = kFieldLeft + kFieldWidth - width;
-                field->setProperty("left", left);
-                field->resize(width, field->height());
-                field->move(left, field->y());
-                caption->resize(left - kCaptionLeft - 4, caption->height());
+            const int pitch = def.field == FieldKind::Octets  ? kOctetPitch
+                              : def.field == FieldKind::Boxes ? kBoxPitch
+                                                              : 0;
+            for (std::size_t k = 0; k < row.fields.size(); ++k) {
+                QWidget* field = row.fields[k];
+                const int at = left + static_cast<int>(k) * pitch;
+                field->setProperty("left", at);
+                if (row.fields.size() == 1 && def.field != FieldKind::None) {
+                    field->resize(in_column(p) ? width : kFieldWidth, field->height());
+                }
+                field->move(at, field->y());
             }
             const QString text =
                 def.caption_text == 0 ? qs(def.caption) : ctx_.Text(def.caption_text);
+            if (def.field == FieldKind::None) {
+                // A check box alone on its row takes what its text needs, up to the row's end.
+                caption->resize(std::min(Box_Width(caption, text), Row_End() - kCaptionLeft),
+                                caption->height());
+            } else if (!row.fields.empty()) {
+                caption->resize(left - kCaptionLeft - 4, caption->height());
+            }
             Set_Fitting_Text(caption, text,
                              row.check ? row.check->property("hint").toString() : QString());
         }
     }
 }
 
+int TFParGen::Row_End() const {
+    // The panels fill the scroll area's viewport, beside the scroll bar that is always on.
+    const int bar = CPG_Panels_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
+                                                      CPG_Panels_->verticalScrollBar());
+    return CPG_Panels_->width() - 2 * CPG_Panels_->frameWidth() - bar;
+}
+
+int TFParGen::Box_Width(QWidget* box, const QString& text) const {
+    const QStyle* style = box->style();
+    return style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) +
+           style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box) + 2 +
+           Text_Width(box, text) + 1;
+}
+
 int TFParGen::Field_Width(QWidget* field, const core::params::RowDef& def) const {
+    // Measured as the field will be drawn, whether or not it was shown before.
+    field->ensurePolished();
     const QFontMetrics metrics = field->fontMetrics();
     if (auto* list = qobject_cast<QComboBox*>(field)) {
-        // Lists follow their items (see Build_Row), so this is the widest item's need.
-        return list->sizeHint().width();
+        // The widest item's need. A list measures its items only while it adjusts to them,
+        // and then resizes itself a moment after each change of items, out of the column.
+        list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        const int need = list->sizeHint().width();
+        list->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
+        return need;
     }
     if (def.hex && def.show_all && def.max_length > 0) {
         // The widest hexadecimal digit, as many times as the field takes (measured whole,
@@ -543,9 +601,6 @@ void TFParGen::Set_Control(std::string_view control, const std::string& value) {
     QWidget* w = Control(control);
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         const QString text = QString::fromStdString(value);
-        if (const int limit = edit->property("limit").toInt(); limit > 0) {
-            edit->setMaxLength(std::max(limit, static_cast<int>(text.size())));
-        }
         edit->setText(text);
         // A value wider than its field shows its start, where a reader begins.
         if (edit->fontMetrics().horizontalAdvance(text) > edit->contentsRect().width() - 8) {
@@ -621,11 +676,42 @@ bool TFParGen::OnKeyPress(QLineEdit* edit, const QString& typed) {
     }
     // Editing keys (Delete sends code 127, Backspace 8) pass; of the printable characters
     // only the blank and the hexadecimal digits do.
-    const QChar ch = typed.front();
-    const char16_t c = ch.unicode();
-    const bool passes = !ch.isPrint() || c <= 32 || (c >= u'0' && c <= u'9') ||
-                        (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
-    return !passes;
+    return !Hex_Key(typed.front());
+}
+
+void Limit_Insertion(QLineEdit* edit, int limit, bool hex) {
+    const QString before = edit->property("shown").toString();
+    const QString after = edit->text();
+    // The edit left the text before the cursor's old place and after its new place alone;
+    // what lies between was inserted (typed, pasted or dropped).
+    const qsizetype cursor = edit->cursorPosition();
+    qsizetype tail = after.size() - cursor;
+    if (tail > before.size() || !before.endsWith(after.right(tail))) {
+        tail = 0;
+        while (tail < before.size() && tail < after.size() &&
+               before[before.size() - 1 - tail] == after[after.size() - 1 - tail]) {
+            ++tail;
+        }
+    }
+    qsizetype head = 0;
+    const qsizetype most = std::min(before.size(), after.size()) - tail;
+    while (head < most && before[head] == after[head]) {
+        ++head;
+    }
+    QString inserted = after.mid(head, after.size() - head - tail);
+    if (hex) {
+        inserted.removeIf([](QChar c) { return !Hex_Key(c); });
+    }
+    if (limit > 0) {
+        // A stored value longer than the limit may be shortened but never lengthened.
+        const qsizetype room = std::max<qsizetype>(limit, before.size()) - head - tail;
+        inserted.truncate(std::max<qsizetype>(room, 0));
+    }
+    const QString kept = after.left(head) + inserted + after.right(tail);
+    if (kept != after) {
+        edit->setText(kept);
+        edit->setCursorPosition(static_cast<int>(head + inserted.size()));
+    }
 }
 
 bool TFParGen::KeyPress(QLineEdit* edit, const QString& typed) {

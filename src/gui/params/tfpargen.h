@@ -27,6 +27,11 @@ namespace gui {
 
 class CategoryPanel;
 
+// Applies the length limit and, for a hexadecimal edit, the key filter to the characters that
+// the user's last edit inserted, wherever the cursor was; the rest of the text stays as it
+// was. `limit` 0: no limit.
+void Limit_Insertion(QLineEdit* edit, int limit, bool hex);
+
 // Communication parameters: one category panel per protocol side of the whole family, the
 // active model's panels shown, ordered and numbered; edits ParGen.xml of the active project.
 class TFParGen final : public EditingDialog, public LangWindow {
@@ -93,6 +98,10 @@ private:
     // Sizes each row's field to its widest value and fits its caption into what is left.
     void Fit_Rows();
     int Field_Width(QWidget* field, const core::params::RowDef& def) const;
+    // The width a check box needs to show `text` whole.
+    int Box_Width(QWidget* box, const QString& text) const;
+    // Where the panels' rows end, inside the scroll area.
+    int Row_End() const;
     // "N. title" from the panel's number and title text, in the current language.
     void Set_Panel_Title(CategoryPanel* panel) const;
     // Key filters: hexadecimal edits and the octet edits of the dotted rows.

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QShowEvent>
 #include <QTabBar>
 #include <QTabWidget>
@@ -310,8 +311,13 @@ bool RuleEditor::Confirm_Rows_Below_Lists() {
         Pages()->setCurrentIndex(g);
         const int key = Grid(g)->Table().Key_Column();
         Grid(g)->Set_Current_Cell(key, *blank);
+        // The grid by its tab (a window of two lists asks about each), the row by the number
+        // its first column shows.
+        QString grid = Pages()->tabBar()->isHidden() ? QString() : Pages()->tabText(g);
+        grid.remove(QRegularExpression(QStringLiteral("&(?!&)")));
         const auto question = core::rules::Rows_Below_List_Question(
-            ctx_.shell.Text(core::rules::kTextRowsBelowBlank), *blank);
+            ctx_.shell.Text(core::rules::kTextRowsBelowBlank), grid.toStdString(),
+            *blank + Grid(g)->Table().Schema().row_number_offset);
         if (ctx_.dialogs.Message(this, MsgKind::Confirmation, QString::fromStdString(question),
                                  MsgButtons::YesNo) != MsgAnswer::Yes) {
             return false;

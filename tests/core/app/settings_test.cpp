@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "app/settings.h"
@@ -36,6 +38,21 @@ TEST(Settings, AFolderInTheFilesPlaceGivesDefaultsAndCannotBeWritten) {
     std::filesystem::create_directories(file);
     EXPECT_EQ(core::app::Load_Settings(file), Settings{});
     EXPECT_NE(core::app::Save_Setting(file, Settings{}), std::string());
+}
+
+TEST(Settings, AReadOnlyFileInAWritableFolderIsKept) {
+    test::TempDir dir;
+    const auto file = dir / "Brackwell.xml";
+    test::Write_File(file, settings_xml(kFull));
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+    EXPECT_EQ(core::app::Save_Setting(file, Settings{}),
+              "cannot replace the file: " + std::string(std::strerror(EACCES)));
+    EXPECT_EQ(test::Read_File(file), settings_xml(kFull));
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                  std::filesystem::perms::others_read);
 }
 
 TEST(Settings, SaveThenLoadRoundTrips) {

@@ -186,9 +186,18 @@ TEST(ParGen, FullDiskKeepsThePreviousFile) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
+// 31 characters of two bytes each: the field counts characters.
+const std::string kUmlauts31 = [] {
+    std::string s;
+    for (int i = 0; i < 31; ++i) {
+        s += "\xC3\xA4";
+    }
+    return s;
+}();
+
 struct CheckCase {
     const char* name;
-    std::vector<std::pair<const char*, const char*>> values;
+    std::vector<std::pair<const char*, std::string>> values;
     int text;  // 0: passes
 };
 
@@ -210,7 +219,7 @@ TEST_P(ControlloDati, FirstFailureInOrder) {
     } else {
         ASSERT_TRUE(failure);
         EXPECT_EQ(failure->text, GetParam().text);
-        if (failure->text != 497) {
+        if (texts()[failure->text].find('%') == std::string::npos) {
             EXPECT_EQ(failure->message, texts()[GetParam().text]);
         }
     }
@@ -250,8 +259,46 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"OutputBytes244", {{"PROFINET_NB_OUT", "244"}}, 0},
         CheckCase{"OutputBytes", {{"PROFINET_NB_OUT", "-1"}}, 902},
         CheckCase{
-            "EmptyKeysPass", {{"LoRa_Application_Key", ""}, {"LoRa_Device_Address", "12"}}, 0}),
+            "EmptyKeysPass", {{"LoRa_Application_Key", ""}, {"LoRa_Device_Address", "12"}}, 0},
+        // Stored values are loaded whole; the image takes only what fits its field.
+        CheckCase{"HostName31", {{"Eth_Conn_Device_Name", std::string(31, 'h')}}, 0},
+        CheckCase{"HostName32", {{"Eth_Conn_Device_Name", std::string(32, 'h')}}, 1136},
+        CheckCase{"HostNameCountsCharacters", {{"Eth_Conn_Device_Name", kUmlauts31}}, 0},
+        CheckCase{"HostNameBeforeDns",
+                  {{"Eth_Conn_Device_Name", std::string(44, 'h')},
+                   {"Eth_Conn_Enable_DNS", "1"},
+                   {"Eth_Conn_Primary_DNS1", "x"}},
+                  1136},
+        CheckCase{"JoinEuiPasted", {{"LoRa_JoinEUI", "70-B3-D5-7E-ZZ-01"}}, 1135},
+        CheckCase{"JoinEuiLowerCase", {{"LoRa_JoinEUI", "70b3d57ed0001234"}}, 0},
+        CheckCase{"JoinEuiTooLong", {{"LoRa_JoinEUI", "70B3D57ED00012345"}}, 1136},
+        CheckCase{"DeviceAddressBlank", {{"LoRa_Device_Address", "1234 678"}}, 1135},
+        CheckCase{"SessionKey36", {{"LoRa_Network_Session_Key", std::string(36, 'A')}}, 1136},
+        CheckCase{"ApplicationSessionKey", {{"LoRa_Application_Session_Key", "0x12"}}, 1135},
+        CheckCase{"KeysBeforeLnCheck", {{"LoRa_Device_Address", "G"}, {"LoRa_LNCHECK", "1"}}, 1135},
+        // Only the keys of the activation method go into the image.
+        CheckCase{"OtaaKeyKeptUnderAbp", {{"LoRa_Application_Key", "ZZ"}}, 0},
+        CheckCase{"OtaaKeyChecked",
+                  {{"LoRa_Activation_Method", "Over-the-Air Activation [OTAA]"},
+                   {"LoRa_Application_Key", std::string(33, '1')}},
+                  1136},
+        CheckCase{"AbpKeysKeptUnderOtaa",
+                  {{"LoRa_Activation_Method", "Over-the-Air Activation [OTAA]"},
+                   {"LoRa_Network_Session_Key", "ZZ"}},
+                  0}),
     [](const auto& p) { return std::string(p.param.name); });
+
+TEST(ControlloDati, FieldMessagesNameTheField) {
+    ParGen p = ParGen::Defaults();
+    p["LoRa_JoinEUI"] = "70-B3-D5-7E-ZZ-01";
+    EXPECT_EQ(core::params::Controllo_Dati(p, texts())->message,
+              "Error LoRa!! JoinEUI must hold hexadecimal digits only (0 to 9, A to F)");
+    EXPECT_EQ(core::params::Controllo_Dati(p, texts())->element, "LoRa_JoinEUI");
+    p = ParGen::Defaults();
+    p["Eth_Conn_Device_Name"] = std::string(44, 'h');
+    EXPECT_EQ(core::params::Controllo_Dati(p, texts())->message,
+              "Error!! Device Name (Hostname) is longer than its field: at most 31 characters");
+}
 
 TEST(ControlloDati, PayloadMessageNamesTheMaximum) {
     ParGen p = ParGen::Defaults();

@@ -385,7 +385,8 @@ TEST(RuleFoundation, RowsBelowTheListAreFoundWhateverTheResetValues) {
     t.Set_Cell(1, 3, "k3");  // filling the gap joins the rows to the list
     t.Set_Cell(1, 4, "k4");
     EXPECT_FALSE(t.First_Row_Below_List());
-    EXPECT_EQ(Rows_Below_List_Question("Row %s is empty", 3), "Row 3 is empty");
+    EXPECT_EQ(Rows_Below_List_Question("Row %s is empty", "", 3), "Row 3 is empty");
+    EXPECT_EQ(Rows_Below_List_Question("Row %s is empty", "Uplink", 2), "[Uplink] Row 2 is empty");
 }
 
 // A: saved as an index into the items, loaded back as text. T: an older attribute that
