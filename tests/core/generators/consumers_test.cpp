@@ -155,7 +155,9 @@ TEST(Consumers, XmllintFindsTheGsdmlWellFormed) {
     if (!have_tool("xmllint")) {
         GTEST_SKIP() << "xmllint (Debian package libxml2-utils) is not installed";
     }
-    for (const auto& inputs : {gen::GsdmlInputs{}, gen::GsdmlInputs{100, 200, "gw<1>&\"a\""}}) {
+    for (const auto& inputs :
+         {gen::GsdmlInputs{}, gen::GsdmlInputs{100, 200, "gw<1>&\"a\""},
+          gen::GsdmlInputs{1, 1440, "K\xC3\xBChlhaus-1"}, gen::GsdmlInputs{1440, 1, "x"}}) {
         test::TempDir dir;
         const auto file = dir / "device.xml";
         test::Write_File(file, gen::Gsdml_Text(inputs));
