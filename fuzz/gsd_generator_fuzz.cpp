@@ -1,5 +1,5 @@
 // ParGen.xml may be edited by hand: whatever its byte counts say, the GSD step either refuses
-// them or writes a file of at most eight modules whose every line ends in CR LF.
+// them or writes a file of one to eight modules whose every line ends in CR LF.
 #include <pugixml.hpp>
 
 #include <bitset>
@@ -51,10 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     doc.load_buffer(data, size);
     const auto sizes = Read_Gsd_Sizes(doc.first_child());
     if (const auto refused = Check_Gsd_Sizes(sizes)) {
-        fuzz::Check(*refused == kTextGsdBytesIn || *refused == kTextGsdBytesOut);
+        fuzz::Check(*refused == kTextGsdBytesIn || *refused == kTextGsdBytesOut ||
+                    (*refused == kTextGsdNoModule && sizes.in == 0 && sizes.out == 0));
     } else {
         fuzz::Check(sizes.in >= 0 && sizes.in <= kGsdMaxBytes && sizes.out >= 0 &&
-                    sizes.out <= kGsdMaxBytes);
+                    sizes.out <= kGsdMaxBytes && sizes.in + sizes.out > 0);
         check_text(sizes);
     }
     // The chosen name is outside input as well.

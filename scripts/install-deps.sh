@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the tools need, then the npm packages
-# of the OPC UA discovery library (pinned in tools/opc_ua_search/js/package-lock.json).
+# of the OPC UA discovery library (pinned in tools/opc_ua_search/js/package-lock.json) and of the
+# tests' description-file consumers (pinned in tests/consumers/js/package-lock.json).
 # Idempotent: does nothing when everything is already present.
 set -euo pipefail
 
@@ -13,8 +14,9 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-dev clang-format
     fonts-dejavu-core
-    # Test-only: the parsers of the generated MIB (smilint) and GSDML (xmllint).
-    smitools libxml2-utils
+    # Test-only: the consumers of the generated files: MIB (smilint, snmptranslate, mibdump),
+    # GSDML (xmllint) and EDS (python3 with python-can for the canopen library).
+    smitools snmp python3-pysmi libxml2-utils python3 python3-can
 )
 
 missing=()
@@ -39,15 +41,22 @@ if [ ${#missing[@]} -gt 0 ]; then
     $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# node-opcua, exactly as the lock file pins it; again only when the lock file changed since
-# the last install. Without the registry the build still goes on and the OPC UA tests skip.
-js="$here/../tools/opc_ua_search/js"
-stamp="$js/node_modules/.installed-package-lock.json"
-if ! cmp -s "$js/package-lock.json" "$stamp"; then
-    echo "Installing the npm packages of tools/opc_ua_search/js"
-    if (cd "$js" && npm ci --no-audit --no-fund --ignore-scripts --loglevel=error); then
-        cp "$js/package-lock.json" "$stamp"
-    else
-        echo "warning: npm ci failed; the OPC UA discovery library cannot browse" >&2
+# The npm packages of a folder, exactly as its lock file pins them; again only when the lock file
+# changed since the last install. Without the registry the build still goes on and the tests that
+# need them skip.
+npm_ci() {
+    local dir="$1" what="$2"
+    local stamp="$dir/node_modules/.installed-package-lock.json"
+    if ! cmp -s "$dir/package-lock.json" "$stamp"; then
+        echo "Installing the npm packages of ${dir#"$here/../"}"
+        if (cd "$dir" && npm ci --no-audit --no-fund --ignore-scripts --loglevel=error); then
+            cp "$dir/package-lock.json" "$stamp"
+        else
+            echo "warning: npm ci failed; $what" >&2
+        fi
     fi
-fi
+}
+
+# node-opcua for the OPC UA discovery library; net-snmp, which loads the generated MIB in tests.
+npm_ci "$here/../tools/opc_ua_search/js" "the OPC UA discovery library cannot browse"
+npm_ci "$here/../tests/consumers/js" "the tests that load the MIB with net-snmp skip"

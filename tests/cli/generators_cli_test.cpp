@@ -106,16 +106,39 @@ TEST_F(CliGenerators, EdsAndMibUseOutputAsGiven) {
     EXPECT_FALSE(fs::exists(dir / "refused.eds"));
 }
 
+// What the controller cannot configure or the naming rule forbids fails, and nothing is written.
+TEST_F(CliGenerators, GsdmlRefusesLengthsAndNamesItCannotDescribe) {
+    SetUpProject();
+    fs::create_directories(dir / "out");
+    for (const char* length : {"0", "-1", "99999"}) {
+        test::Write_File(project() / "ParGen.xml", std::string("<Par_Gen><PROFINET_NB_OUT>") +
+                                                       length + "</PROFINET_NB_OUT></Par_Gen>");
+        const auto r = test::Run_Cli("gsdml " + quoted(project()) + " " + quoted(dir / "out"));
+        EXPECT_EQ(r.status, 1) << length;
+        EXPECT_EQ(r.err, "Error PROFINET!! Number Bytes Output must be between 1 and 1440\n");
+    }
+    fs::remove(project() / "ParGen.xml");
+    const auto r =
+        test::Run_Cli("gsdml --user-part 'my gw' " + quoted(project()) + " " + quoted(dir / "out"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("holds \" \": a GSDML file name may hold only"), std::string::npos)
+        << r.err;
+    EXPECT_TRUE(fs::is_empty(dir / "out"));
+}
+
 TEST_F(CliGenerators, EdeAppendsCsvUnlessOutputEndsSo) {
     SetUpProject();
     test::Write_File(project() / "BACnet_Slave_SetAccess.xml",
                      "<BACnet_to_Modbus><BACnet_in_Read><row Data_Type=\"ANALOG INPUT\" "
                      "Eng_Unit=\"62\" Mnemonic=\"T1\"/></BACnet_in_Read></BACnet_to_Modbus>");
+    test::Write_File(project() / "ParGen.xml",
+                     "<Par_Gen><BACnet_DEV_IDE>20</BACnet_DEV_IDE></Par_Gen>");
     auto r = test::Run_Cli("ede " + quoted(project()) + " " + quoted(dir / "plant"));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, (dir / "plant.csv").string() + "\n");
     EXPECT_EQ(test::Read_File(dir / "plant.csv"),
-              gen::Ede_Text("Plant", kAt, gen::Ede_Objects({}, {{"ANALOG INPUT", "62", "T1"}})));
+              gen::Ede_Text("Plant", kAt,
+                            gen::Ede_Objects({"20", false}, {{"ANALOG INPUT", "62", "T1"}})));
     EXPECT_NE(
         test::Read_File(dir / "plant.csv").find("TIMESTAMP_OF_LAST_CHANGE;14:05:09 16/07/2024;"),
         std::string::npos);

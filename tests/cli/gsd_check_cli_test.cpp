@@ -45,7 +45,7 @@ TEST(CliGsd, WritesTheFileWithTheStepsNameRule) {
 
 TEST(CliGsd, AnExistingFileIsKeptUnlessForced) {
     test::TempDir dir;
-    write_parameters(dir.path(), "0", "0");
+    write_parameters(dir.path(), "0", "8");
     test::Write_File(dir / "Device.gsd", "old");
     auto r = test::Run_Cli("gsd " + quoted(dir.path()) + " " + quoted(dir / "Device"));
     EXPECT_EQ(r.status, 1);
@@ -55,7 +55,16 @@ TEST(CliGsd, AnExistingFileIsKeptUnlessForced) {
 
     r = test::Run_Cli("gsd --force " + quoted(dir.path()) + " " + quoted(dir / "Device.gsd"));
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(test::Read_File(dir / "Device.gsd"), core::generators::Gsd_Text({0, 0}));
+    EXPECT_EQ(test::Read_File(dir / "Device.gsd"), core::generators::Gsd_Text({0, 8}));
+
+    // No byte either way: a modular station without modules is refused, the file kept.
+    write_parameters(dir.path(), "0", "0");
+    r = test::Run_Cli("gsd --force " + quoted(dir.path()) + " " + quoted(dir / "Device.gsd"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "Error PROFIBUS!! Number Bytes Input and Number Bytes Output are both 0: a modular "
+              "station needs at least one module\n");
+    EXPECT_EQ(test::Read_File(dir / "Device.gsd"), core::generators::Gsd_Text({0, 8}));
 }
 
 TEST(CliGsd, RefusalsAndBadUsage) {

@@ -7,6 +7,7 @@
 #include "common/number.h"
 #include "common/xml.h"
 #include "params/pargen.h"
+#include "rules/bacnet_slave.h"
 
 namespace core::generators {
 
@@ -34,21 +35,6 @@ constexpr ObjectTypeName kObjectTypes[] = {
 // Object types are numbered below this; one instance counter each.
 constexpr int kObjectTypeCount = 49;
 
-// The first `count` characters of a UTF-8 text: a name is cut between characters, never inside
-// one, so that the file stays readable text.
-std::string first_characters(const std::string& text, std::size_t count) {
-    std::size_t characters = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-            if (characters == count) {
-                return text.substr(0, i);
-            }
-            ++characters;
-        }
-    }
-    return text;
-}
-
 }  // namespace
 
 int Ede_Object_Type(std::string_view data_type) {
@@ -72,6 +58,7 @@ EdeParameters Read_Ede_Parameters(const fs::path& pargen_file) {
     EdeParameters p;
     p.device = xml::Child_Text(root, {type == 1 ? "BACnet_Ser_DEV_IDE" : "BACnet_DEV_IDE"}, "");
     p.long_names = xml::Child_Text(root, {"BACnet_Desc_Chars_Limit"}, "") == "1";
+    p.device_element = type == 1 ? "BACnet_Ser_DEV_IDE" : "BACnet_DEV_IDE";
     return p;
 }
 
@@ -82,27 +69,54 @@ EdeRead Read_Ede_Rules(const fs::path& project_dir, const lang::TextTable& texts
         return r;
     }
     const auto root = xml::Root(doc);
-    for (const char* list : {"BACnet_in_Read", "BACnet_in_Write"}) {
-        for (const auto rule : root.child(list).children()) {
+    int list = 0;
+    for (const char* section : {"BACnet_in_Read", "BACnet_in_Write"}) {
+        int row = 0;
+        for (const auto rule : root.child(section).children()) {
             if (rule.type() == pugi::node_element) {
                 r.rules.push_back({rule.attribute("Data_Type").value(),
                                    rule.attribute("Eng_Unit").value(),
-                                   rule.attribute("Mnemonic").value()});
+                                   rule.attribute("Mnemonic").value(), list, ++row});
             }
         }
+        ++list;
     }
     return r;
+}
+
+std::string Check_Ede(const EdeParameters& params, const std::vector<EdeRule>& rules,
+                      const lang::TextTable& texts) {
+    if (rules.empty()) {
+        return {};
+    }
+    if (Trim(params.device).empty()) {
+        return Refusal_Text(texts, kTextEdeNoDevice,
+                            {std::string(params::kParGenFile), params.device_element});
+    }
+    std::vector<rules::bacnet_slave::SlaveObject> objects;
+    for (const auto& rule : rules) {
+        if (Trim(rule.mnemonic).empty()) {
+            return Refusal_Text(
+                texts, kTextEdeNoName,
+                {std::string(kBACnetSlaveFile),
+                 rule.list == 0 ? "BACnet_in_Read" : "BACnet_in_Write", std::to_string(rule.row)});
+        }
+        objects.push_back({rule.list, rule.row, rule.mnemonic});
+    }
+    const auto failure = rules::bacnet_slave::Check_Object_Names(
+        objects, rules::bacnet_slave::Object_Name_Length(params.long_names), texts);
+    return failure ? std::string(kBACnetSlaveFile) + ": " + failure->message : std::string();
 }
 
 std::vector<TBACnet_EDE_Obj> Ede_Objects(const EdeParameters& params,
                                          const std::vector<EdeRule>& rules) {
     int counters[kObjectTypeCount] = {};
-    const std::size_t name_length = params.long_names ? 32 : 16;
+    const std::size_t name_length = rules::bacnet_slave::Object_Name_Length(params.long_names);
     std::vector<TBACnet_EDE_Obj> objects;
     for (const auto& rule : rules) {
         const int type = Ede_Object_Type(rule.data_type);
         const int instance = counters[type]++;
-        const std::string name = first_characters(rule.mnemonic, name_length);
+        const std::string name = rules::bacnet_slave::Object_Name(rule.mnemonic, name_length);
         objects.push_back({params.device + "_" + rule.mnemonic + "_" + std::to_string(instance),
                            params.device, name, std::to_string(type), std::to_string(instance),
                            name, rule.eng_unit});
@@ -117,11 +131,25 @@ std::string Ede_Timestamp(const Stamp& at) {
     return buf;
 }
 
+std::string Ede_Field(std::string_view field) {
+    if (field.find_first_of(";\"\r\n") == std::string_view::npos) {
+        return std::string(field);
+    }
+    std::string quoted = "\"";
+    for (const char c : field) {
+        quoted += c;
+        if (c == '"') {
+            quoted += '"';
+        }
+    }
+    return quoted + '"';
+}
+
 std::vector<std::string> Ede_Lines(std::string_view project_name, const Stamp& at,
                                    const std::vector<TBACnet_EDE_Obj>& objects) {
     const std::string vendor(kEdeVendorName);
     std::vector<std::string> out = {
-        "PROJECT_NAME; " + vendor + "--" + std::string(project_name) + ";;;;;;",
+        "PROJECT_NAME; " + Ede_Field(vendor + "--" + std::string(project_name)) + ";;;;;;",
         "VERSION_OF_REFERENCEFILE;1.0;;;;;;",
         "TIMESTAMP_OF_LAST_CHANGE;" + Ede_Timestamp(at) + ";;;;;;",
         "AUTHOR_OF_LAST_CHANGE;" + vendor + ";;;;;;",
@@ -134,7 +162,7 @@ std::vector<std::string> Ede_Lines(std::string_view project_name, const Stamp& a
         std::string line;
         for (const auto* field : {&o.Keyname, &o.DevObjInstance, &o.ObjectName, &o.ObjectType,
                                   &o.ObjectInstance, &o.Description, &o.UnitCode}) {
-            line += *field;
+            line += Ede_Field(*field);
             line += ';';
         }
         out.push_back(std::move(line));
@@ -177,6 +205,9 @@ GenResult Generate_Ede(const fs::path& project_dir, const lang::TextTable& texts
         return Refused(read.error);
     }
     const auto params = Read_Ede_Parameters(project_dir / params::kParGenFile);
+    if (auto error = Check_Ede(params, read.rules, texts); !error.empty()) {
+        return Refused(std::move(error));
+    }
     const auto project_name = project_dir.filename().empty()
                                   ? project_dir.parent_path().filename().string()
                                   : project_dir.filename().string();

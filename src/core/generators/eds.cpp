@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "common/xml.h"
+#include "rules/canopen.h"
 
 namespace core::generators {
 
@@ -210,8 +211,9 @@ std::string hex(unsigned value, int digits) {
     return buf;
 }
 
+// The sub-index is hexadecimal, as the index is: a master reads "sub10" as sub-index 16.
 std::string sub_header(unsigned index, unsigned sub) {
-    return "[" + hex(index, 4) + "sub" + std::to_string(sub) + "]";
+    return "[" + hex(index, 4) + "sub" + hex(sub, 1) + "]";
 }
 
 // A variable entry of the dictionary: ObjectType 0x07 and the lines that follow it.
@@ -272,8 +274,34 @@ void data_object(std::vector<std::string>& out, unsigned index, std::string name
     }
 }
 
+// The lines of an application variable after its ParameterName: type, limits, default, access.
+void application_variable(std::vector<std::string>& out, const SDO_Sub_Type& s) {
+    static constexpr std::string_view kSizes[3][4] = {
+        {"0x0005", "0x00", "0xFF", "0x00"},
+        {"0x0006", "0x0000", "0xFFFF", "0x0000"},
+        {"0x0007", "0x00000000", "0xFFFFFFFF", "0x00000000"},
+    };
+    const auto& size = kSizes[s.Quantity == 1 ? 0 : s.Quantity == 2 ? 1 : 2];
+    out.push_back("ObjectType=0x7");
+    out.push_back("DataType=" + std::string(size[0]));
+    out.push_back("LowLimit=" + std::string(size[1]));
+    out.push_back("HighLimit=" + std::string(size[2]));
+    out.push_back("DefaultValue=" + std::string(size[3]));
+    out.push_back(s.Readonly == 1 ? "AccessType=ro" : "AccessType=rw");
+    out.push_back("PDOMapping=0");
+    out.emplace_back();
+}
+
 void manufacturer_object(std::vector<std::string>& out, const SDO_Index& entry) {
     const auto& subs = entry.Sub_Indexs;
+    if (subs.size() == 1 && subs.front().Sub == 0) {
+        // Sub-index 0 alone is a plain variable: in a record it would hold the highest
+        // sub-index, an UNSIGNED8, and a master would refuse data of another size there.
+        out.push_back("[" + hex(entry.Index, 4) + "]");
+        out.push_back("ParameterName=Application Variable");
+        application_variable(out, subs.front());
+        return;
+    }
     const bool generated_sub0 = subs.front().Sub != 0;
     out.push_back("[" + hex(entry.Index, 4) + "]");
     out.push_back("SubNumber=" + std::to_string(subs.size() + (generated_sub0 ? 1 : 0)));
@@ -291,23 +319,9 @@ void manufacturer_object(std::vector<std::string>& out, const SDO_Index& entry) 
         out.emplace_back();
     }
     for (const auto& s : subs) {
-        // Size-dependent lines: data type, limits and default.
-        static constexpr std::string_view kSizes[3][4] = {
-            {"0x0005", "0x00", "0xFF", "0x00"},
-            {"0x0006", "0x0000", "0xFFFF", "0x0000"},
-            {"0x0007", "0x00000000", "0xFFFFFFFF", "0x00000000"},
-        };
-        const auto& size = kSizes[s.Quantity == 1 ? 0 : s.Quantity == 2 ? 1 : 2];
         out.push_back(sub_header(entry.Index, s.Sub));
         out.push_back("ParameterName=Application Variable");
-        out.push_back("ObjectType=0x7");
-        out.push_back("DataType=" + std::string(size[0]));
-        out.push_back("LowLimit=" + std::string(size[1]));
-        out.push_back("HighLimit=" + std::string(size[2]));
-        out.push_back("DefaultValue=" + std::string(size[3]));
-        out.push_back(s.Readonly == 1 ? "AccessType=ro" : "AccessType=rw");
-        out.push_back("PDOMapping=0");
-        out.emplace_back();
+        application_variable(out, s);
     }
 }
 
@@ -339,7 +353,9 @@ std::vector<EdsPdo> read_pdos(pugi::xml_node list, const lang::TextTable& texts,
     return pdos;
 }
 
-std::vector<SdoObject> read_sdo_objects(pugi::xml_node list, const lang::TextTable& texts,
+std::vector<SdoObject> read_sdo_objects(pugi::xml_node list, int list_number,
+                                        const lang::TextTable& texts,
+                                        std::vector<rules::canopen::SdoServerObject>& dictionary,
                                         std::string& error) {
     std::vector<SdoObject> objects;
     for (const auto row : list.children()) {
@@ -355,6 +371,7 @@ std::vector<SdoObject> read_sdo_objects(pugi::xml_node list, const lang::TextTab
             return {};
         }
         objects.push_back({*index, *sub, Int_Value(row.attribute("NByte").value()).value_or(4)});
+        dictionary.push_back({list_number, static_cast<int>(objects.size()), *index, *sub});
     }
     return objects;
 }
@@ -415,12 +432,17 @@ EdsRead Read_Eds_Inputs(const fs::path& project_dir, const lang::TextTable& text
     }
     if (pugi::xml_document doc; Load_Input(doc, project_dir, kSdoServerFile, texts, r.error)) {
         const auto root = xml::Root(doc);
-        const auto read = read_sdo_objects(root.child("SDO_Read"), texts, r.error);
+        std::vector<rules::canopen::SdoServerObject> dictionary;
+        const auto read = read_sdo_objects(root.child("SDO_Read"), 0, texts, dictionary, r.error);
         if (!r.error.empty()) {
             return r;
         }
-        const auto write = read_sdo_objects(root.child("SDO_Write"), texts, r.error);
+        const auto write = read_sdo_objects(root.child("SDO_Write"), 1, texts, dictionary, r.error);
         if (!r.error.empty()) {
+            return r;
+        }
+        if (const auto failure = rules::canopen::Check_SDO_Server_Objects(dictionary, texts)) {
+            r.error = std::string(kSdoServerFile) + ": " + failure->message;
             return r;
         }
         r.inputs.sdo = Build_SDO_Index(read, write);
@@ -465,7 +487,7 @@ std::vector<std::string> Eds_Lines(const EdsInputs& in, const Stamp& at) {
         "VendorName=" + vendor,
         "VendorNumber=0x00",
         "ProductName=" + std::string(kEdsProductName),
-        "ProductNumber=M20",
+        "ProductNumber=" + std::string(kEdsProductNumber),
         "RevisionNumber=0x0",
         "OrderCode=HDX9M20",
         "BaudRate_10=1",

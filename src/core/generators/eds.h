@@ -15,6 +15,9 @@ namespace core::generators {
 inline constexpr std::string_view kEdsVendorName = "Tolvex";
 inline constexpr std::string_view kEdsFileName = "NMEA_Send_Frames_CANopen.eds";
 inline constexpr std::string_view kEdsProductName = "NMEA_Send_Frames / CANopen - Converter";
+// The product code the master compares with object 0x1018 sub-index 2, an Unsigned32: the model
+// code M20 in the family's numbering of device identifiers (the PROFINET model M33 is 0x9333).
+inline constexpr std::string_view kEdsProductNumber = "0x00009320";
 inline constexpr std::string_view kEdsFilter = "Electronic Data Sheet (*.eds)|*.eds";
 
 inline constexpr std::string_view kPdoFile = "PDO_CANopen.xml";
@@ -72,8 +75,10 @@ struct EdsRead {
 
 // Reads PDO_CANopen.xml and SDO_Server_CANopen.xml of a project. A missing file contributes
 // nothing. A file that is not well-formed, a PDO file without one of its two lists, more than 30
-// PDOs in a list, a Dimension outside 1..8 or an SDO object whose Index or SubIndex is not a
-// number are refused rather than described partly, in the words of `texts`.
+// PDOs in a list, a Dimension outside 1..8, an SDO object whose Index or SubIndex is not a
+// number, and SDO objects that one object dictionary cannot hold (the SDO server editor's rules:
+// the same object twice, data at sub-index 0 of a record, sub-index 255) are refused rather than
+// described partly, in the words of `texts`.
 EdsRead Read_Eds_Inputs(const std::filesystem::path& project_dir, const lang::TextTable& texts);
 
 // "MM-DD-YYYY" and the 12-hour clock "hh:mmAM" / "hh:mmPM" (hours 01 to 12).

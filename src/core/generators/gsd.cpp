@@ -332,6 +332,9 @@ std::optional<int> Check_Gsd_Sizes(const GsdSizes& sizes) {
     if (sizes.out < 0 || sizes.out > kGsdMaxBytes) {
         return kTextGsdBytesOut;
     }
+    if (sizes.in == 0 && sizes.out == 0) {
+        return kTextGsdNoModule;
+    }
     return std::nullopt;
 }
 

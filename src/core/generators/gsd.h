@@ -33,6 +33,7 @@ inline constexpr int kTextGsdOverwrite = 1103;
 inline constexpr int kTextGsdNoParameters = 1104;
 inline constexpr int kTextGsdBytesIn = 901;
 inline constexpr int kTextGsdBytesOut = 902;
+inline constexpr int kTextGsdNoModule = 4824;
 
 // The largest byte count a DP slave exchanges in either direction.
 inline constexpr int kGsdMaxBytes = 244;
@@ -52,8 +53,10 @@ struct GsdSizes {
 GsdSizes Read_Gsd_Sizes(pugi::xml_node root);
 GsdSizes Read_Gsd_Sizes(const std::filesystem::path& pargen_file);
 
-// The text number of the first byte count outside 0..244, or nothing. Larger counts cannot be
-// described by a DP slave and would make the module numbers overflow their two hex digits.
+// The text number of the first byte count outside 0..244, or of both counts 0, or nothing. Larger
+// counts cannot be described by a DP slave and would make the module numbers overflow their two
+// hex digits; with none at all the modular station would declare no module a master could
+// configure.
 std::optional<int> Check_Gsd_Sizes(const GsdSizes& sizes);
 
 // The lines of the GSD file, without line ends. The sizes must have passed Check_Gsd_Sizes.

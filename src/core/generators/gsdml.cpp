@@ -248,7 +248,8 @@ std::string dynamic_line(std::string_view marker, const GsdmlInputs& in) {
     if (marker == "{ROOT}") {
         return "<ISO15745Profile xmlns=\"" + std::string(kNamespace) +
                "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:schemaLocation=\"" +
-               std::string(kNamespace) + " ..\\xsd\\GSDML-DeviceProfile-v2.31.xsd\">";
+               std::string(kNamespace) + " ..\\xsd\\GSDML-DeviceProfile-v" +
+               std::string(kGsdmlSchemaVersion) + ".xsd\">";
     }
     if (marker == "{IDENTITY}") {
         return "\t\t<DeviceIdentity VendorID=\"" + std::string(kGsdmlVendorId) + "\" DeviceID=\"" +
@@ -256,7 +257,9 @@ std::string dynamic_line(std::string_view marker, const GsdmlInputs& in) {
     }
     if (marker == "{DAP}") {
         return "\t\t\t  <DeviceAccessPointItem PNIO_Version=\"V2.3\" "
-               "RequiredSchemaVersion=\"V2.25\" "
+               "RequiredSchemaVersion=\"V" +
+               std::string(kGsdmlSchemaVersion) +
+               "\" "
                "ID=\"IDD_1\" PhysicalSlots=\"0..4\" ModuleIdentNumber=\"0x00000001\" "
                "MinDeviceInterval=\"64\" ImplementationType=\"" +
                name + "\" DNS_CompatibleName=\"" + name +
@@ -295,6 +298,40 @@ GsdmlInputs Read_Gsdml_Inputs(const fs::path& pargen_file) {
         in.name = name;
     }
     return in;
+}
+
+std::optional<GenResult> Check_Gsdml_Inputs(const GsdmlInputs& inputs,
+                                            const lang::TextTable& texts) {
+    if (inputs.in < kGsdmlMinBytes || inputs.in > kGsdmlMaxBytes) {
+        return Refused(texts, kTextGsdmlBytesIn);
+    }
+    if (inputs.out < kGsdmlMinBytes || inputs.out > kGsdmlMaxBytes) {
+        return Refused(texts, kTextGsdmlBytesOut);
+    }
+    return std::nullopt;
+}
+
+std::optional<GenResult> Check_Gsdml_File_Name(std::string_view name,
+                                               const lang::TextTable& texts) {
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                             (c >= '0' && c <= '9') || c == '_' || c == '.' || c == '-';
+        if (!allowed) {
+            // The whole character, also when it takes several bytes of UTF-8.
+            std::size_t length = 1;
+            while (i + length < name.size() &&
+                   (static_cast<unsigned char>(name[i + length]) & 0xC0) == 0x80) {
+                ++length;
+            }
+            auto r =
+                Refused(Refusal_Text(texts, kTextGsdmlNameCharacter,
+                                     {std::string(name), std::string(name.substr(i, length))}));
+            r.text = kTextGsdmlNameCharacter;
+            return r;
+        }
+    }
+    return std::nullopt;
 }
 
 std::string Gsdml_Fixed_Part2(const Stamp& date) {
@@ -336,13 +373,19 @@ GenResult Generate_Gsdml(const fs::path& project_dir, std::string_view composed_
     if (auto refusal = Check_Inputs(project_dir, texts, {params::kParGenFile})) {
         return *refusal;
     }
+    if (auto refusal = Check_Gsdml_File_Name(composed_name, texts)) {
+        return *refusal;
+    }
+    const auto inputs = Read_Gsdml_Inputs(project_dir / params::kParGenFile);
+    if (auto refusal = Check_Gsdml_Inputs(inputs, texts)) {
+        return *refusal;
+    }
     const std::string chosen = ask.choose_file();
     if (chosen.empty()) {
         return {};
     }
     const auto file = fs::path(chosen).parent_path() / composed_name;
-    return Save_Output(file, Gsdml_Text(Read_Gsdml_Inputs(project_dir / params::kParGenFile)),
-                       ask.overwrite);
+    return Save_Output(file, Gsdml_Text(inputs), ask.overwrite);
 }
 
 }  // namespace core::generators

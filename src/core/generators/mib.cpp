@@ -1,9 +1,11 @@
 #include "generators/mib.h"
 
+#include <algorithm>
 #include <cctype>
 #include <system_error>
 
 #include "common/xml.h"
+#include "rules/snmp.h"
 
 namespace core::generators {
 
@@ -19,15 +21,29 @@ std::string upper(std::string_view text) {
     return out;
 }
 
-std::vector<MibValue> read_values(pugi::xml_node list, const lang::TextTable& texts,
-                                  std::string& error) {
+// Where a value object came from: its list and its row (from 1, disabled rules counted, as the
+// editor numbers them).
+struct Origin {
+    std::string_view list;
+    int row = 0;
+    bool read = true;
+};
+
+std::vector<MibValue> read_values(pugi::xml_node list, bool read, const lang::TextTable& texts,
+                                  std::vector<Origin>& origins, std::string& error) {
     std::vector<MibValue> values;
+    int row = 0;
     for (const auto rule : list.children()) {
-        if (rule.type() != pugi::node_element || upper(rule.attribute("Enable").value()) != "Y") {
+        if (rule.type() != pugi::node_element) {
+            continue;
+        }
+        ++row;
+        if (upper(rule.attribute("Enable").value()) != "Y") {
             continue;
         }
         values.push_back({rule.attribute("Description").value(),
                           upper(rule.attribute("Type").value()) == "INT"});
+        origins.push_back({read ? "SNMP_Trap_Read" : "SNMP_Trap_Write", row, read});
     }
     if (values.size() > kMibMaxValues) {
         error = Refusal_Text(texts, kTextTooManyTrapRules,
@@ -66,6 +82,59 @@ void values(std::vector<std::string>& out, const std::vector<MibValue>& list,
     }
 }
 
+// The descriptors the module declares besides the value objects.
+std::vector<std::string> fixed_names() {
+    std::vector<std::string> names = {"identity", "tolvex",      "gateway",   "application",
+                                      "data",     "hellostring", "countin",   "countout",
+                                      "bufferin", "bufferinval", "bufferout", "bufferoutval",
+                                      "traps",    "trapsval"};
+    for (int b = 1; b <= 8; ++b) {
+        names.push_back("bufferinblk" + std::to_string(b));
+        names.push_back("bufferoutblk" + std::to_string(b));
+    }
+    for (std::size_t n = 1; n <= kMibMaxValues; ++n) {
+        names.push_back("trapval" + std::to_string(n));
+    }
+    return names;
+}
+
+// A description becomes an object's descriptor, so it must be one (the agent editor's rule, with
+// its message) and must name one object only; otherwise MIB compilers refuse the whole module or
+// drop it. Empty, or the reason naming the file and the rule.
+std::string check_names(const MibInputs& in, const std::vector<Origin>& origins,
+                        const lang::TextTable& texts) {
+    const auto prefix = std::string(kSnmpTrapFile) + ": ";
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < origins.size(); ++i) {
+        const bool read = origins[i].read;
+        const std::size_t n = read ? i + 1 : i + 1 - in.read.size();
+        const MibValue& v = read ? in.read[n - 1] : in.write[n - 1];
+        if (!rules::snmp::Check_Error_CommName_Desc(v.description, 1)) {
+            return prefix + texts[6260] + std::to_string(origins[i].row) +
+                   texts[read ? 6277 : 6279];
+        }
+        names.push_back(name_of(v, read ? "bufferinval" : "bufferoutval", n));
+    }
+    const auto fixed = fixed_names();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const auto& o = origins[i];
+        for (std::size_t j = 0; j < i; ++j) {
+            if (names[j] == names[i]) {
+                return Refusal_Text(
+                    texts, kTextMibNameTwice,
+                    {std::string(kSnmpTrapFile), std::string(o.list), std::to_string(o.row),
+                     names[i], std::string(origins[j].list), std::to_string(origins[j].row)});
+            }
+        }
+        if (std::find(fixed.begin(), fixed.end(), names[i]) != fixed.end()) {
+            return Refusal_Text(
+                texts, kTextMibFixedName,
+                {std::string(kSnmpTrapFile), std::string(o.list), std::to_string(o.row), names[i]});
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 MibRead Read_Mib_Inputs(const fs::path& project_dir, const lang::TextTable& texts) {
@@ -75,9 +144,17 @@ MibRead Read_Mib_Inputs(const fs::path& project_dir, const lang::TextTable& text
         return r;
     }
     const auto root = xml::Root(doc);
-    r.inputs.read = read_values(root.child("SNMP_Trap_Read"), texts, r.error);
+    std::vector<Origin> origins;
+    r.inputs.read = read_values(root.child("SNMP_Trap_Read"), true, texts, origins, r.error);
     if (r.error.empty()) {
-        r.inputs.write = read_values(root.child("SNMP_Trap_Write"), texts, r.error);
+        r.inputs.write = read_values(root.child("SNMP_Trap_Write"), false, texts, origins, r.error);
+    }
+    if (!r.error.empty()) {
+        return r;
+    }
+    r.error = check_names(r.inputs, origins, texts);
+    if (!r.error.empty()) {
+        r.inputs = {};
     }
     return r;
 }
@@ -115,26 +192,26 @@ std::vector<std::string> Mib_Lines(const MibInputs& in) {
                               "    ::= { tolvex 2 }",
                               "tolvex          OBJECT IDENTIFIER ::= { enterprises " +
                                   std::to_string(kMibEnterpriseNumber) + " }",
-                              "gateway OBJECT IDENTIFIER::= { tolvex 1 }",
-                              "application OBJECT IDENTIFIER::= { gateway 1 }",
-                              "data OBJECT IDENTIFIER::= { application 1 }",
+                              "gateway OBJECT IDENTIFIER ::= { tolvex 1 }",
+                              "application OBJECT IDENTIFIER ::= { gateway 1 }",
+                              "data OBJECT IDENTIFIER ::= { application 1 }",
                               "hellostring OBJECT-TYPE SYNTAX OCTET STRING MAX-ACCESS read-only  "
                               "STATUS current  DESCRIPTION \"\" ::= { data 1}",
                               "countin  OBJECT-TYPE SYNTAX INTEGER       MAX-ACCESS read-only  "
                               "STATUS current  DESCRIPTION \"\" ::= { data 2}",
                               "countout  OBJECT-TYPE SYNTAX INTEGER       MAX-ACCESS read-write "
                               "STATUS current  DESCRIPTION \"\" ::= { data 3}",
-                              "bufferin OBJECT IDENTIFIER::= { data 4 }",
+                              "bufferin OBJECT IDENTIFIER ::= { data 4 }",
                           });
     blocks(out, "bufferin", "read-only");
-    out.push_back(" bufferinval OBJECT IDENTIFIER::= { bufferin 9 }");
+    out.push_back(" bufferinval OBJECT IDENTIFIER ::= { bufferin 9 }");
     values(out, in.read, "bufferinval", "read-only");
-    out.push_back("bufferout OBJECT IDENTIFIER::= { data 5 }");
+    out.push_back("bufferout OBJECT IDENTIFIER ::= { data 5 }");
     blocks(out, "bufferout", "read-write");
-    out.push_back(" bufferoutval OBJECT IDENTIFIER::= { bufferout 9 }");
+    out.push_back(" bufferoutval OBJECT IDENTIFIER ::= { bufferout 9 }");
     values(out, in.write, "bufferoutval", "read-write");
-    out.push_back("traps OBJECT IDENTIFIER::= { application 2 }");
-    out.push_back(" trapsval OBJECT IDENTIFIER::= { traps 1 }");
+    out.push_back("traps OBJECT IDENTIFIER ::= { application 2 }");
+    out.push_back(" trapsval OBJECT IDENTIFIER ::= { traps 1 }");
     for (std::size_t n = 1; n <= in.read.size(); ++n) {
         const auto& v = in.read[n - 1];
         const auto s = std::to_string(n);

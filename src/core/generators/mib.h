@@ -24,6 +24,9 @@ inline constexpr int kMibEnterpriseNumber = 58031;
 inline constexpr std::string_view kMibFilter = "Management Information Base (*.mib)|*.mib";
 inline constexpr std::string_view kSnmpTrapFile = "SNMP_Trap.xml";
 inline constexpr int kTextMibOverwrite = 1105;
+// Refusals of descriptions that would name two objects of the module alike.
+inline constexpr int kTextMibNameTwice = 4819;
+inline constexpr int kTextMibFixedName = 4820;
 
 // A list holds at most this many values.
 inline constexpr std::size_t kMibMaxValues = 256;
@@ -46,8 +49,9 @@ struct MibRead {
 };
 
 // The enabled rules of SNMP_Trap.xml, in file order. No file: no values. A file that is not
-// well-formed or a list with more than 256 enabled rules is refused rather than described partly,
-// in the words of `texts`.
+// well-formed, a list with more than 256 enabled rules, a description that is not a descriptor
+// (the agent editor's check, with its message) and two objects of one name are refused rather
+// than described, in the words of `texts`.
 MibRead Read_Mib_Inputs(const std::filesystem::path& project_dir, const lang::TextTable& texts);
 
 // The lines of the module, without line ends.

@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "common/number.h"
+#include "common/project_file.h"
 #include "params/pargen.h"
 
 namespace core::rules::bacnet_slave {
@@ -206,6 +207,57 @@ std::optional<RuleFailure> Controllo_dati(const BACnetSlaveRules& set,
     if (reads + writes > set.Max_Objects()) {
         return RuleFailure{1559, texts[1559] + std::to_string(set.Max_Objects()),
                            writes > 0 ? 1 : 0, std::max(writes > 0 ? writes : reads, 1), kDataType};
+    }
+    std::vector<SlaveObject> objects;
+    const RuleTable* tables[] = {&set.read, &set.write};
+    for (int list = 0; list < 2; ++list) {
+        for (int row = 1; row <= tables[list]->Rule_Count(); ++row) {
+            objects.push_back({list, row, tables[list]->Cell(kMnemonic, row)});
+        }
+    }
+    return Check_Object_Names(objects, Object_Name_Length(set.Desc_Lenght), texts);
+}
+
+std::size_t Object_Name_Length(bool desc_lenght) {
+    return desc_lenght ? 32 : 16;
+}
+
+std::string Object_Name(std::string_view mnemonic, std::size_t length) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < mnemonic.size(); ++i) {
+        if ((static_cast<unsigned char>(mnemonic[i]) & 0xC0) != 0x80) {
+            if (characters == length) {
+                return std::string(mnemonic.substr(0, i));
+            }
+            ++characters;
+        }
+    }
+    return std::string(mnemonic);
+}
+
+std::optional<RuleFailure> Check_Object_Names(const std::vector<SlaveObject>& objects,
+                                              std::size_t length, const lang::TextTable& texts) {
+    std::vector<std::string> names;
+    names.reserve(objects.size());
+    for (const auto& o : objects) {
+        names.push_back(Object_Name(o.mnemonic, length));
+    }
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        if (names[i].empty()) {
+            continue;
+        }
+        for (std::size_t j = 0; j < i; ++j) {
+            if (names[j] != names[i]) {
+                continue;
+            }
+            const auto& o = objects[i];
+            const auto& first = objects[j];
+            const std::string message =
+                texts[1532] + std::to_string(o.row) +
+                Fill_Texts(texts[4823], {texts[1508 + o.list], names[i], std::to_string(length),
+                                         texts[1508 + first.list], std::to_string(first.row)});
+            return RuleFailure{4823, message, o.list, o.row, kMnemonic};
+        }
     }
     return std::nullopt;
 }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lang/text_table.h"
 #include "rules/rule_check.h"
@@ -56,6 +57,23 @@ std::string Save_Rules(const BACnetSlaveRules& set, const std::filesystem::path&
 
 std::optional<RuleFailure> Controllo_dati(const BACnetSlaveRules& set,
                                           const lang::TextTable& texts);
+
+// The BACnet object name of an object: the first 16 characters of its Mnemonic, or 32 with the
+// description limit on (the EDE export writes the same), cut between UTF-8 characters.
+std::size_t Object_Name_Length(bool desc_lenght);
+std::string Object_Name(std::string_view mnemonic, std::size_t length);
+
+// An object of either list (0 read, 1 write) by its row (from 1) and Mnemonic.
+struct SlaveObject {
+    int list = 0;
+    int row = 0;
+    std::string mnemonic;
+};
+// Two objects of one device whose names are alike once cut to `length` characters: BACnet
+// forbids it. The failure, at the later row with the row prefix, names both rows. Empty names
+// are left to whoever needs them.
+std::optional<RuleFailure> Check_Object_Names(const std::vector<SlaveObject>& objects,
+                                              std::size_t length, const lang::TextTable& texts);
 
 // The Length a type chosen in the write grid brings (empty: none).
 std::string_view Write_Type_Length(std::string_view type);

@@ -1,6 +1,12 @@
 #include "rules/canopen.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
+#include <string>
+
+#include "common/number.h"
+#include "common/project_file.h"
 
 namespace core::rules::canopen {
 
@@ -52,6 +58,9 @@ std::function<int(const RowContext&)> sdo_bytes(int nbyte_col) {
         return n == 4 ? 4 : n == 2 ? 2 : 1;
     };
 }
+
+// Sub-index 0 of a record holds its highest sub-index, which is at most 254.
+constexpr int kHighestSubIndex = 254;
 
 }  // namespace
 
@@ -136,13 +145,71 @@ std::optional<RuleFailure> Check_SDO_Server(const MemberRules& rules,
         const int base = g == 0 ? 3751 : 3758;
         std::vector<RuleCheck> checks = {
             Int_Range(kSrvIndex, 8192, 24575, base),
-            Int_Range(kSrvSubIndex, 0, 255, base + 1),
+            Int_Range(kSrvSubIndex, 0, kHighestSubIndex, g == 0 ? 4815 : 4816),
             One_Of(kSrvNByte, {1, 2, 4}, base + 2),
         };
         add_addresses(checks, kSrvAddB1, base + 3, 4, sdo_bytes(kSrvNByte));
         grids.push_back({&rules.Table(g), 3750, std::move(checks)});
     }
-    return Run_Checks(grids, texts);
+    if (auto failure = Run_Checks(grids, texts)) {
+        return failure;
+    }
+    std::vector<SdoServerObject> objects;
+    for (int g = 0; g < 2; ++g) {
+        const RuleTable& t = rules.Table(g);
+        for (int row = 1; row <= t.Rule_Count(); ++row) {
+            objects.push_back({g, row, Str_To_Int_Def(t.Cell(kSrvIndex, row)),
+                               Str_To_Int_Def(t.Cell(kSrvSubIndex, row))});
+        }
+    }
+    return Check_SDO_Server_Objects(objects, texts);
+}
+
+std::optional<RuleFailure> Check_SDO_Server_Objects(const std::vector<SdoServerObject>& objects,
+                                                    const lang::TextTable& texts) {
+    const auto fail = [&texts](const SdoServerObject& o, int text, std::string tail) {
+        return RuleFailure{text, texts[3750] + std::to_string(o.row) + tail, o.list, o.row,
+                           text == 4815 || text == 4816 || text == 4818 ? kSrvSubIndex : kSrvIndex};
+    };
+    const auto list_name = [&texts](const SdoServerObject& o) { return texts[3714 + o.list]; };
+    const auto hex = [](int value, int digits) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "0x%0*X", digits, static_cast<unsigned>(value));
+        return std::string(buf);
+    };
+    for (const auto& o : objects) {
+        if (o.index < 0x2000 || o.index > 0x5FFF) {
+            const int text = o.list == 0 ? 3751 : 3758;
+            return fail(o, text, texts[text]);
+        }
+        if (o.sub < 0 || o.sub > kHighestSubIndex) {
+            const int text = o.list == 0 ? 4815 : 4816;
+            return fail(o, text, texts[text]);
+        }
+    }
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        const auto& o = objects[i];
+        for (std::size_t j = 0; j < i; ++j) {
+            const auto& first = objects[j];
+            if (first.index == o.index && first.sub == o.sub) {
+                return fail(o, 4817,
+                            Fill_Texts(texts[4817], {list_name(o), hex(o.index, 4), hex(o.sub, 2),
+                                                     list_name(first), std::to_string(first.row)}));
+            }
+        }
+    }
+    for (const auto& o : objects) {
+        if (o.sub != 0) {
+            continue;
+        }
+        const bool record = std::any_of(objects.begin(), objects.end(), [&o](const auto& other) {
+            return other.index == o.index && other.sub != 0;
+        });
+        if (record) {
+            return fail(o, 4818, Fill_Texts(texts[4818], {list_name(o), hex(o.index, 4)}));
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace core::rules::canopen

@@ -1,13 +1,16 @@
-// The generated files read back by the parsers of the tools that consume them: smilint for the
-// MIB, xmllint for the GSDML, and an INI reader for the EDS. A test skips, saying why, when its
-// tool or the modules it needs are missing.
+// The generated files read back by the programs that consume them: smilint, snmptranslate,
+// mibdump and npm net-snmp for the MIB, xmllint for the GSDML, the python canopen library and the
+// CiA 306 checker dcfchk for the EDS (../shared/validators), and an INI reader for the EDS. A test
+// skips, saying why, when its consumer or the modules it needs are missing.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <regex>
 #include <set>
@@ -152,7 +155,9 @@ TEST(Consumers, XmllintFindsTheGsdmlWellFormed) {
     if (!have_tool("xmllint")) {
         GTEST_SKIP() << "xmllint (Debian package libxml2-utils) is not installed";
     }
-    for (const auto& inputs : {gen::GsdmlInputs{}, gen::GsdmlInputs{100, 200, "gw<1>&\"a\""}}) {
+    for (const auto& inputs :
+         {gen::GsdmlInputs{}, gen::GsdmlInputs{100, 200, "gw<1>&\"a\""},
+          gen::GsdmlInputs{1, 1440, "K\xC3\xBChlhaus-1"}, gen::GsdmlInputs{1440, 1, "x"}}) {
         test::TempDir dir;
         const auto file = dir / "device.xml";
         test::Write_File(file, gen::Gsdml_Text(inputs));
@@ -262,6 +267,302 @@ TEST(Consumers, EdsReadsBackAsAConsistentIni) {
         if (const auto it = keys.find("SubNumber"); it != keys.end()) {
             EXPECT_EQ(std::stoi(it->second), subs[name]) << name;
         }
+    }
+}
+
+// ---- The MIB module as managers load it ----
+
+// Every object the module declares, with its OID (enterprise 58031).
+std::map<std::string, std::string> mib_objects(const gen::MibInputs& in) {
+    const std::string data = "1.3.6.1.4.1.58031.1.1.1";
+    const std::string traps = "1.3.6.1.4.1.58031.1.1.2";
+    std::map<std::string, std::string> oids = {
+        {"tolvex", "1.3.6.1.4.1.58031"},
+        {"identity", "1.3.6.1.4.1.58031.2"},
+        {"gateway", "1.3.6.1.4.1.58031.1"},
+        {"application", "1.3.6.1.4.1.58031.1.1"},
+        {"data", data},
+        {"hellostring", data + ".1"},
+        {"countin", data + ".2"},
+        {"countout", data + ".3"},
+        {"bufferin", data + ".4"},
+        {"bufferinval", data + ".4.9"},
+        {"bufferout", data + ".5"},
+        {"bufferoutval", data + ".5.9"},
+        {"traps", traps},
+        {"trapsval", traps + ".1"},
+    };
+    for (int b = 1; b <= 8; ++b) {
+        oids["bufferinblk" + std::to_string(b)] = data + ".4." + std::to_string(b);
+        oids["bufferoutblk" + std::to_string(b)] = data + ".5." + std::to_string(b);
+    }
+    for (std::size_t n = 1; n <= in.read.size(); ++n) {
+        const auto& d = in.read[n - 1].description;
+        oids[d.empty() ? "bufferinval" + std::to_string(n) : d] =
+            data + ".4.9." + std::to_string(n);
+        oids["trapval" + std::to_string(n)] = traps + ".1." + std::to_string(n);
+    }
+    for (std::size_t n = 1; n <= in.write.size(); ++n) {
+        const auto& d = in.write[n - 1].description;
+        oids[d.empty() ? "bufferoutval" + std::to_string(n) : d] =
+            data + ".5.9." + std::to_string(n);
+    }
+    return oids;
+}
+
+// Small, typical, at the limits (256 values each way, the longest names the editor allows) and
+// both data types.
+std::vector<gen::MibInputs> mib_projects() {
+    std::vector<gen::MibInputs> projects(4);
+    projects[1].read = {{"temp1", true}, {"", false}, {"level", false}};
+    projects[1].write = {{"setpoint", true}, {"", false}};
+    for (int n = 1; n <= 256; ++n) {
+        projects[2].read.push_back({n % 3 == 0 ? "" : "r" + std::to_string(n), n % 2 == 0});
+        projects[2].write.push_back({n % 5 == 0 ? "" : "w" + std::to_string(n), n % 2 == 1});
+    }
+    projects[3].read = {{"abcdefghijklmno", true}, {"zZ9", false}};
+    projects[3].write = {{"pqrstuvwxyzABCD", false}};
+    return projects;
+}
+
+// Lines "NAME OID" or "\"NAME\" \"OID\"" into a map.
+std::map<std::string, std::string> name_oid_lines(const std::string& text) {
+    std::map<std::string, std::string> found;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        static const std::regex pair("^\"?([A-Za-z][A-Za-z0-9-]*)\"?\\s+\"?\\.?([0-9.]+)\"?$");
+        if (std::regex_match(line, m, pair)) {
+            found[m[1]] = m[2];
+        }
+    }
+    return found;
+}
+
+void expect_resolved(const std::map<std::string, std::string>& expected,
+                     const std::map<std::string, std::string>& found, const std::string& consumer) {
+    for (const auto& [name, oid] : expected) {
+        const auto it = found.find(name);
+        if (it == found.end()) {
+            ADD_FAILURE() << consumer << " does not resolve " << name;
+        } else {
+            EXPECT_EQ(it->second, oid) << consumer << ": " << name;
+        }
+    }
+}
+
+TEST(Consumers, SmilintReportsNothingUpToLevelThree) {
+    if (!have_tool("smilint")) {
+        GTEST_SKIP() << "smilint (Debian package smitools) is not installed";
+    }
+    const auto base = mib_base();
+    if (base.empty()) {
+        GTEST_SKIP() << "the SMIv2 base modules are not in " << SAMPLES_DIR
+                     << "/mib-base nor in $SMIPATH";
+    }
+    for (const auto& inputs : mib_projects()) {
+        test::TempDir dir;
+        const auto file = dir / "GATEWAY.mib";
+        test::Write_File(file, gen::Mib_Text(inputs));
+        const auto r = run("SMIPATH=" + quoted(base) + " smilint -s -l 3 " + quoted(file));
+        EXPECT_EQ(r.output, "");
+        EXPECT_EQ(r.status, 0);
+    }
+}
+
+TEST(Consumers, SnmptranslateResolvesEveryObject) {
+    if (!have_tool("snmptranslate")) {
+        GTEST_SKIP() << "snmptranslate (Debian package snmp) is not installed";
+    }
+    const auto base = mib_base();
+    if (base.empty()) {
+        GTEST_SKIP() << "the SMIv2 base modules are not in " << SAMPLES_DIR
+                     << "/mib-base nor in $SMIPATH";
+    }
+    for (const auto& inputs : mib_projects()) {
+        test::TempDir dir;
+        fs::create_directories(dir / "mibs");
+        test::Write_File(dir / "mibs" / "GATEWAY.mib", gen::Mib_Text(inputs));
+        // Its own persistent folder and no configuration of the machine: the tool writes nothing
+        // outside the test's folder.
+        const auto r = run("SNMP_PERSISTENT_DIR=" + quoted(dir / "state") +
+                           " SNMPCONFPATH=" + quoted(dir / "state") + " MIBS= snmptranslate -M " +
+                           quoted(fs::path(base.string() + ":" + (dir / "mibs").string())) +
+                           " -m GATEWAY -Tz");
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.output.find("Cannot"), std::string::npos) << r.output;
+        expect_resolved(mib_objects(inputs), name_oid_lines(r.output), "snmptranslate");
+    }
+}
+
+TEST(Consumers, MibdumpCompilesTheModule) {
+    if (!have_tool("mibdump")) {
+        GTEST_SKIP() << "mibdump (Debian package python3-pysmi) is not installed";
+    }
+    const auto base = mib_base();
+    if (base.empty()) {
+        GTEST_SKIP() << "the SMIv2 base modules are not in " << SAMPLES_DIR
+                     << "/mib-base nor in $SMIPATH";
+    }
+    for (const auto& inputs : mib_projects()) {
+        test::TempDir dir;
+        fs::create_directories(dir / "mibs");
+        test::Write_File(dir / "mibs" / "GATEWAY.mib", gen::Mib_Text(inputs));
+        const auto r =
+            run("mibdump --mib-source=file://" + base.string() + " --mib-source=file://" +
+                (dir / "mibs").string() +
+                " --destination-format=json --destination-directory=" + quoted(dir / "out") +
+                " --cache-directory=" + quoted(dir / "cache") + " --rebuild GATEWAY");
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_NE(r.output.find("Created/updated MIBs: GATEWAY"), std::string::npos) << r.output;
+        EXPECT_TRUE(std::regex_search(r.output, std::regex("Failed MIBs: *\r?\n"))) << r.output;
+        // The JSON names each object with its "oid".
+        const auto json = test::Read_File(dir / "out" / "GATEWAY.json");
+        std::map<std::string, std::string> found;
+        static const std::regex object(
+            "\"([A-Za-z][A-Za-z0-9-]*)\": \\{\\s*\"name\": \"[^\"]*\",\\s*\"oid\": \"([0-9.]+)\"");
+        for (std::sregex_iterator it(json.begin(), json.end(), object), end; it != end; ++it) {
+            found[(*it)[1]] = (*it)[2];
+        }
+        expect_resolved(mib_objects(inputs), found, "mibdump");
+    }
+}
+
+TEST(Consumers, NetSnmpModuleStoreMountsEveryObject) {
+    const fs::path js = CONSUMERS_JS_DIR;
+    if (!have_tool("node")) {
+        GTEST_SKIP() << "node (Debian package nodejs) is not installed";
+    }
+    if (!fs::exists(js / "node_modules" / "net-snmp")) {
+        GTEST_SKIP() << "npm net-snmp is not installed in " << js
+                     << " (scripts/install-deps.sh runs npm ci there)";
+    }
+    for (const auto& inputs : mib_projects()) {
+        test::TempDir dir;
+        const auto file = dir / "GATEWAY.mib";
+        test::Write_File(file, gen::Mib_Text(inputs));
+        const auto r = run("node " + quoted(js / "load-mib.js") + " " + quoted(file) + " GATEWAY");
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.output.find("Unable to mount"), std::string::npos) << r.output;
+        expect_resolved(mib_objects(inputs), name_oid_lines(r.output), "net-snmp");
+    }
+}
+
+// ---- The EDS as a CANopen master and the CiA 306 checker read it ----
+
+struct EdsProject {
+    const char* name;
+    gen::EdsInputs inputs;
+};
+
+// Small, typical, at the limits (30 PDOs each way, 8 bytes each; sub-indexes up to 254; an index
+// with gaps), a plain variable at sub-index 0 and every object size.
+std::vector<EdsProject> eds_projects() {
+    std::vector<EdsProject> projects;
+    projects.push_back({"empty", {}});
+    gen::EdsInputs typical;
+    typical.receive = {{0x201, 2}, {0x202, 8}};
+    typical.transmit = {{0x181, 4}};
+    typical.sdo = gen::Build_SDO_Index({{0x2000, 3, 2}, {0x2000, 1, 1}, {0x2001, 0, 4}},
+                                       {{0x2002, 10, 4}, {0x2002, 17, 2}, {0x2000, 2, 1}});
+    projects.push_back({"typical", typical});
+    gen::EdsInputs limits;
+    std::vector<gen::SdoObject> read;
+    std::vector<gen::SdoObject> write;
+    for (int i = 0; i < 30; ++i) {
+        limits.receive.push_back({0x200 + i, 8});
+        limits.transmit.push_back({0x180 + i, 1 + i % 8});
+    }
+    for (int sub = 1; sub <= 254; ++sub) {
+        (sub % 2 == 0 ? read : write)
+            .push_back({0x5FFF, sub,
+                        sub % 3 == 0   ? 1
+                        : sub % 3 == 1 ? 2
+                                       : 4});
+    }
+    read.push_back({0x3000, 254, 1});
+    write.push_back({0x3000, 16, 4});
+    write.push_back({0x3001, 0, 1});
+    limits.sdo = gen::Build_SDO_Index(read, write);
+    projects.push_back({"limits", limits});
+    return projects;
+}
+
+std::string eds_validator(const char* name) {
+    const auto path = fs::path(VALIDATORS_DIR) / name;
+    return fs::exists(path) ? path.string() : std::string();
+}
+
+TEST(Consumers, CanopenAndDcfchkAcceptTheEdsWithoutWarning) {
+    if (!have_tool("python3")) {
+        GTEST_SKIP() << "python3 is not installed";
+    }
+    for (const char* validator : {"eds-canopen", "eds-dcfchk"}) {
+        const auto tool = eds_validator(validator);
+        if (tool.empty()) {
+            std::cout << "[  SKIPPED ] " << validator << " is not in " << VALIDATORS_DIR << "\n";
+            continue;
+        }
+        for (const auto& project : eds_projects()) {
+            SCOPED_TRACE(std::string(validator) + " " + project.name);
+            test::TempDir dir;
+            const auto file = dir / "device.eds";
+            test::Write_File(file, gen::Eds_Text(project.inputs, {2024, 7, 16, 12, 30, 0}));
+            const auto r = run(quoted(fs::path(tool)) + " " + quoted(file));
+            EXPECT_EQ(r.status, 0) << r.output;
+            std::string lower = r.output;
+            std::transform(lower.begin(), lower.end(), lower.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            EXPECT_EQ(lower.find("warning"), std::string::npos) << r.output;
+        }
+    }
+}
+
+// A master sees each manufacturer object with the sub-indexes the project gave it.
+TEST(Consumers, CanopenReadsTheSdoObjectsAsWritten) {
+    if (!have_tool("python3") || eds_validator("eds-canopen").empty()) {
+        GTEST_SKIP() << "python3 or the canopen library in " << VALIDATORS_DIR << " is missing";
+    }
+    for (const auto& project : eds_projects()) {
+        SCOPED_TRACE(project.name);
+        std::string expected;
+        for (const auto& entry : project.inputs.sdo) {
+            char index[8];
+            std::snprintf(index, sizeof index, "0x%04X", entry.Index);
+            expected += index;
+            if (entry.Sub_Indexs.size() == 1 && entry.Sub_Indexs.front().Sub == 0) {
+                expected += " VAR\n";
+                continue;
+            }
+            std::set<int> subs = {0};
+            for (const auto& s : entry.Sub_Indexs) {
+                subs.insert(s.Sub);
+            }
+            std::string list;
+            for (const int s : subs) {
+                list += (list.empty() ? " " : ",") + std::to_string(s);
+            }
+            expected += list + "\n";
+        }
+        // The script lists the objects by index.
+        std::vector<std::string> sorted_lines;
+        std::istringstream lines(expected);
+        for (std::string line; std::getline(lines, line);) {
+            sorted_lines.push_back(line);
+        }
+        std::sort(sorted_lines.begin(), sorted_lines.end());
+        expected.clear();
+        for (const auto& line : sorted_lines) {
+            expected += line + "\n";
+        }
+        test::TempDir dir;
+        const auto file = dir / "device.eds";
+        test::Write_File(file, gen::Eds_Text(project.inputs, {2024, 7, 16, 12, 30, 0}));
+        const auto r =
+            run("python3 " + quoted(fs::path(CONSUMERS_JS_DIR).parent_path() / "eds_objects.py") +
+                " " + quoted(fs::path(VALIDATORS_DIR)) + " " + quoted(file));
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.output, expected);
     }
 }
 

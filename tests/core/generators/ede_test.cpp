@@ -160,6 +160,8 @@ TEST(Ede, ParametersAreReadFromEachProjectAlone) {
         kMnemonic40 + "\"/></BACnet_in_Read></BACnet_to_Modbus>";
     test::Write_File(first / "BACnet_Slave_SetAccess.xml", rule);
     test::Write_File(second / "BACnet_Slave_SetAccess.xml", rule);
+    test::Write_File(second / "ParGen.xml",
+                     "<Par_Gen><BACnet_DEV_IDE>7</BACnet_DEV_IDE></Par_Gen>");
     const Stamp at{2024, 7, 16, 14, 5, 9};
 
     // MS/TP: the serial device instance; 32-character names, the keyname keeps all 40.
@@ -170,14 +172,78 @@ TEST(Ede, ParametersAreReadFromEachProjectAlone) {
               std::string::npos)
         << a;
 
-    // No parameter file: DEV is empty and names are cut to 16, whatever the export before.
+    // No limit element: names are cut to 16, whatever the export before.
     run(second, (dir / "b.csv").string(), at);
     const auto b = test::Read_File(dir / "b.csv");
-    EXPECT_NE(b.find("\r\n_" + kMnemonic40 + "_0;;" + kMnemonic40.substr(0, 16) + ";0;0;" +
+    EXPECT_NE(b.find("\r\n7_" + kMnemonic40 + "_0;7;" + kMnemonic40.substr(0, 16) + ";0;0;" +
                      kMnemonic40.substr(0, 16) + ";62;\r\n"),
               std::string::npos)
         << b;
     EXPECT_TRUE(b.starts_with("PROJECT_NAME; Tolvex--Other;;;;;;\r\n"));
+}
+
+// A ";" or a double quote inside a field would shift every later column: such a field is quoted
+// as CSV quotes it.
+TEST(Ede, FieldsHoldingSeparatorsOrQuotesAreQuoted) {
+    using core::generators::Ede_Field;
+    EXPECT_EQ(Ede_Field("plain"), "plain");
+    EXPECT_EQ(Ede_Field("a;b"), "\"a;b\"");
+    EXPECT_EQ(Ede_Field("say \"hi\""), "\"say \"\"hi\"\"\"");
+    EXPECT_EQ(Ede_Field(""), "");
+    const auto lines =
+        core::generators::Ede_Lines("P;1", {}, {{"1_a;b_0", "1", "a;b", "0", "0", "a;b", "62"}});
+    EXPECT_EQ(lines.front(), "PROJECT_NAME; \"Tolvex--P;1\";;;;;;");
+    EXPECT_EQ(lines.back(), "\"1_a;b_0\";1;\"a;b\";0;0;\"a;b\";62;");
+}
+
+// Mandatory columns may not stay empty, and the cut may not give two objects of the device one
+// name: the export refuses, naming the file and the rows.
+TEST(Ede, ObjectsAnEdeFileCannotNameAreRefused) {
+    struct Case {
+        std::string pargen, read, write, error;
+    };
+    const std::string dev = "<Par_Gen><BACnet_DEV_IDE>5</BACnet_DEV_IDE></Par_Gen>";
+    const auto row = [](const std::string& mnemonic) {
+        return "<row Data_Type=\"Analog Value\" Eng_Unit=\"95\" Mnemonic=\"" + mnemonic + "\"/>";
+    };
+    const Case cases[] = {
+        {dev, row("a") + row(" "), "",
+         "BACnet_Slave_SetAccess.xml: BACnet_in_Read row 2: the Mnemonic is empty, but every "
+         "object of an EDE file needs a name"},
+        {"", row("a"), "",
+         "ParGen.xml: the device instance (BACnet_DEV_IDE) is empty, but every object of an EDE "
+         "file needs it"},
+        {"<Par_Gen><BACnet_Type>1</BACnet_Type><BACnet_DEV_IDE>5</BACnet_DEV_IDE></Par_Gen>",
+         row("a"), "",
+         "ParGen.xml: the device instance (BACnet_Ser_DEV_IDE) is empty, but every object of an "
+         "EDE file needs it"},
+        {dev, row("Supply_temperature_A"), row("Supply_temperature_B"),
+         "BACnet_Slave_SetAccess.xml: Error row 1!! [BACnet in Write] The object name "
+         "\"Supply_temperatu\" (the Mnemonic cut to 16 characters) is also that of [BACnet in "
+         "Read] row 1: the objects of a device need different names"},
+        {"<Par_Gen><BACnet_DEV_IDE>5</BACnet_DEV_IDE><BACnet_Desc_Chars_Limit>1"
+         "</BACnet_Desc_Chars_Limit></Par_Gen>",
+         row("Supply_temperature_A"), row("Supply_temperature_B"), ""},
+    };
+    const Stamp at{2024, 7, 16, 14, 5, 9};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        test::TempDir dir;
+        const auto project = dir / "Plant";
+        fs::create_directories(project);
+        if (!c.pargen.empty()) {
+            test::Write_File(project / "ParGen.xml", c.pargen);
+        }
+        test::Write_File(project / "BACnet_Slave_SetAccess.xml",
+                         "<BACnet_to_Modbus><BACnet_in_Read>" + c.read +
+                             "</BACnet_in_Read><BACnet_in_Write>" + c.write +
+                             "</BACnet_in_Write></BACnet_to_Modbus>");
+        const auto e = run(project, (dir / "out.csv").string(), at);
+        EXPECT_EQ(e.result.status,
+                  c.error.empty() ? GenResult::Status::Written : GenResult::Status::Refused);
+        EXPECT_EQ(e.result.message, c.error);
+        EXPECT_EQ(fs::exists(dir / "out.csv"), c.error.empty());
+    }
 }
 
 TEST(Ede, NoRuleFileHeaderOnlyAndOtherOutcomes) {

@@ -39,7 +39,7 @@ ModifiedBy=Tolvex
 VendorName=Tolvex
 VendorNumber=0x00
 ProductName=NMEA_Send_Frames / CANopen - Converter
-ProductNumber=M20
+ProductNumber=0x00009320
 RevisionNumber=0x0
 OrderCode=HDX9M20
 BaudRate_10=1
@@ -287,7 +287,7 @@ const std::pair<std::string_view, std::string_view> kHeaderOneReceivePdo[] = {
     {"NrOfRXPDO=0\n", "NrOfRXPDO=1\n"},
     {"SupportedObjects=8\n", "SupportedObjects=11\n"},
     {"8=0x1280\n", "8=0x1280\n9=0x1400\n10=0x1600\n11=0x7000\n"},
-    {"SupportedObjects=0\n", "SupportedObjects=2\n1=0x2000\n2=0x2001\n"},
+    {"SupportedObjects=0\n", "SupportedObjects=3\n1=0x2000\n2=0x2001\n3=0x2002\n"},
 };
 constexpr std::string_view kSectionsOneReceivePdo = R"eds(
 [1400]
@@ -419,27 +419,45 @@ AccessType=ro
 PDOMapping=0
 
 [2001]
-SubNumber=2
+SubNumber=3
 ParameterName=App Vars
 ObjectType=0x9
 
 [2001sub0]
-ParameterName=Application Variable
+ParameterName=Largest Sub-Index supported
 ObjectType=0x7
-DataType=0x0007
-LowLimit=0x00000000
-HighLimit=0xFFFFFFFF
-DefaultValue=0x00000000
-AccessType=rw
+DataType=0x0005
+AccessType=ro
+DefaultValue=0x0C
 PDOMapping=0
 
-[2001sub10]
+[2001subA]
 ParameterName=Application Variable
 ObjectType=0x7
 DataType=0x0005
 LowLimit=0x00
 HighLimit=0xFF
 DefaultValue=0x00
+AccessType=rw
+PDOMapping=0
+
+[2001subC]
+ParameterName=Application Variable
+ObjectType=0x7
+DataType=0x0006
+LowLimit=0x0000
+HighLimit=0xFFFF
+DefaultValue=0x0000
+AccessType=rw
+PDOMapping=0
+
+[2002]
+ParameterName=Application Variable
+ObjectType=0x7
+DataType=0x0007
+LowLimit=0x00000000
+HighLimit=0xFFFFFFFF
+DefaultValue=0x00000000
 AccessType=rw
 PDOMapping=0
 
@@ -483,8 +501,9 @@ TEST(Eds, PdoAndSdoSectionsFromTheProjectFiles) {
                      "<SDO_Server_CANopen><SDO_Read>"
                      "<row Index=\"8192\" SubIndex=\"3\" NByte=\"2\"/>"
                      "<row Index=\"8192\" SubIndex=\"1\" NByte=\"1\"/></SDO_Read><SDO_Write>"
+                     "<row Index=\"8193\" SubIndex=\"12\" NByte=\"2\"/>"
                      "<row Index=\"8193\" SubIndex=\"10\" NByte=\"1\"/>"
-                     "<row Index=\"8193\" SubIndex=\"0\" NByte=\"4\"/>"
+                     "<row Index=\"8194\" SubIndex=\"0\" NByte=\"4\"/>"
                      "</SDO_Write></SDO_Server_CANopen>");
     const auto r = read(dir.path());
     ASSERT_EQ(r.error, "");
@@ -614,6 +633,29 @@ TEST(Eds, FilesThatCannotBeDescribedWholeAreRefused) {
          "<SDO_Server_CANopen><SDO_Read/><SDO_Write><row Index=\"\" SubIndex=\"1\" NByte=\"1\"/>"
          "</SDO_Write></SDO_Server_CANopen>",
          "SDO_Server_CANopen.xml: SDO_Write 1: Index and SubIndex must be numbers"},
+        // One object in both lists would be two sections of one name.
+        {"SDO_Server_CANopen.xml",
+         "<SDO_Server_CANopen><SDO_Read><row Index=\"8192\" SubIndex=\"16\" NByte=\"1\"/>"
+         "</SDO_Read><SDO_Write><row Index=\"8192\" SubIndex=\"16\" NByte=\"1\"/>"
+         "</SDO_Write></SDO_Server_CANopen>",
+         "SDO_Server_CANopen.xml: Error row 1!! [SDO in Write] Index 0x2000 SubIndex 0x10 is also "
+         "in [SDO in Read] row 1: an object can be described only once"},
+        {"SDO_Server_CANopen.xml",
+         "<SDO_Server_CANopen><SDO_Read><row Index=\"8192\" SubIndex=\"1\" NByte=\"1\"/>"
+         "<row Index=\"8192\" SubIndex=\"0\" NByte=\"2\"/></SDO_Read></SDO_Server_CANopen>",
+         "SDO_Server_CANopen.xml: Error row 2!! [SDO in Read] SubIndex 0 of Index 0x2000 holds the "
+         "number of its sub-indexes: it cannot carry data while the Index has other sub-indexes"},
+        {"SDO_Server_CANopen.xml",
+         "<SDO_Server_CANopen><SDO_Write><row Index=\"8192\" SubIndex=\"255\" NByte=\"1\"/>"
+         "</SDO_Write></SDO_Server_CANopen>",
+         "SDO_Server_CANopen.xml: Error row 1!! [SDO in Write] SubIndex must be between 0x00 and "
+         "0xFE"},
+        // The fixed communication objects keep their indexes.
+        {"SDO_Server_CANopen.xml",
+         "<SDO_Server_CANopen><SDO_Read><row Index=\"4096\" SubIndex=\"1\" NByte=\"1\"/>"
+         "</SDO_Read></SDO_Server_CANopen>",
+         "SDO_Server_CANopen.xml: Error row 1!! [SDO in Read] Index must be between 0x2000 and "
+         "0x5FFF"},
         {"SDO_Server_CANopen.xml", "not xml",
          "Error!!! The file SDO_Server_CANopen.xml cannot be read (it is not a well-formed XML "
          "file): it is "

@@ -380,6 +380,9 @@ TEST(Gsd, ByteCountsADpSlaveCannotCarryAreRefused) {
     EXPECT_EQ(Check_Gsd_Sizes({245, 0}), 901);
     EXPECT_EQ(Check_Gsd_Sizes({-1, 0}), 901);
     EXPECT_EQ(Check_Gsd_Sizes({0, 2147483647}), 902);
+    // A modular station without any module gives a master nothing to configure.
+    EXPECT_EQ(Check_Gsd_Sizes({0, 0}), 4824);
+    EXPECT_EQ(Check_Gsd_Sizes({1, 0}), std::nullopt);
 }
 
 TEST(Gsd, FileNameGetsTheExtensionUnlessItEndsWithIt) {
@@ -451,6 +454,18 @@ TEST_F(GsdStep, OutOfRangeCountsAreRefusedBeforeTheDialog) {
     EXPECT_EQ(names_asked, 0);
 }
 
+TEST_F(GsdStep, NoBytesEitherWayAreRefusedBeforeTheDialog) {
+    write_parameters(0, 0);
+    const auto r = run((project / "out").string());
+    EXPECT_EQ(r.status, GsdResult::Status::Refused);
+    EXPECT_EQ(r.text, 4824);
+    EXPECT_EQ(r.message,
+              "Error PROFIBUS!! Number Bytes Input and Number Bytes Output are both 0: a modular "
+              "station needs at least one module");
+    EXPECT_EQ(names_asked, 0);
+    EXPECT_FALSE(fs::exists(project / "out.gsd"));
+}
+
 TEST_F(GsdStep, WritesTheCompletedNameAndAsksBeforeReplacing) {
     write_parameters(244, 244);
     auto r = run((project / "Device").string());
@@ -466,10 +481,10 @@ TEST_F(GsdStep, WritesTheCompletedNameAndAsksBeforeReplacing) {
     EXPECT_EQ(asked_overwrite, std::vector<fs::path>{project / "DEVICE.GSD"});
     EXPECT_EQ(test::Read_File(project / "DEVICE.GSD"), "old");
 
-    write_parameters(0, 0);
+    write_parameters(0, 1);
     r = run((project / "DEVICE.GSD").string(), true);
     EXPECT_EQ(r.status, GsdResult::Status::Written);
-    EXPECT_EQ(test::Read_File(project / "DEVICE.GSD"), core::generators::Gsd_Text({0, 0}));
+    EXPECT_EQ(test::Read_File(project / "DEVICE.GSD"), core::generators::Gsd_Text({0, 1}));
 }
 
 TEST_F(GsdStep, CancelAndWriteFailureWriteNothing) {

@@ -17,7 +17,7 @@ using core::generators::GsdmlInputs;
 constexpr std::string_view kGsdml100_200 = R"gsdml(
 <?xml version="1.0" encoding="UTF-8"?>
 <!-- A fieldbus integration example. -->
-<ISO15745Profile xmlns="http://www.profibus.com/GSDML/2003/11/DeviceProfile" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xsi:schemaLocation="http://www.profibus.com/GSDML/2003/11/DeviceProfile ..\xsd\GSDML-DeviceProfile-v2.31.xsd">
+<ISO15745Profile xmlns="http://www.profibus.com/GSDML/2003/11/DeviceProfile" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xsi:schemaLocation="http://www.profibus.com/GSDML/2003/11/DeviceProfile ..\xsd\GSDML-DeviceProfile-v2.25.xsd">
 	<ProfileHeader>
 		<ProfileIdentification>PROFINET Device Profile</ProfileIdentification>
 		<ProfileRevision>1.00</ProfileRevision>
@@ -288,6 +288,68 @@ TEST(Gsdml, TheDialogChoosesOnlyTheFolder) {
     r = core::generators::Generate_Gsdml(dir / "none", name, texts, ask);
     EXPECT_EQ(r.status, GenResult::Status::Refused);
     EXPECT_EQ(r.message, "Error! Project not Valid");
+}
+
+// What a controller cannot configure and what the GSDML naming rule forbids are refused before
+// anything is asked: data lengths outside 1..1440, and a name with another character than the
+// letters A-Z and a-z, digits, "_", "." and "-" (the message names it).
+TEST(Gsdml, LengthsAndNamesTheControllerCannotTakeAreRefused) {
+    core::lang::TextTable texts;
+    texts.Fill_Builtin();
+    const std::string name = "GSDML-V2.25-Tolvex-_abc-20240716.xml";
+    struct Case {
+        std::string elements;
+        std::string name;
+        std::string message;  // empty: written
+    };
+    const std::string in = "Error PROFINET!! Number Bytes Input must be between 1 and 1440";
+    const std::string out = "Error PROFINET!! Number Bytes Output must be between 1 and 1440";
+    const Case cases[] = {
+        {"<PROFINET_NB_OUT>0</PROFINET_NB_OUT><PROFINET_NB_IN>5</PROFINET_NB_IN>", name, out},
+        {"<PROFINET_NB_OUT>5</PROFINET_NB_OUT><PROFINET_NB_IN>-1</PROFINET_NB_IN>", name, in},
+        {"<PROFINET_NB_OUT>99999</PROFINET_NB_OUT>", name, out},
+        {"<PROFINET_NB_OUT>1</PROFINET_NB_OUT><PROFINET_NB_IN>1440</PROFINET_NB_IN>", name, ""},
+        {"", "GSDML-V2.25-Tolvex-_my gateway-20240716.xml",
+         "The GSDML file name GSDML-V2.25-Tolvex-_my gateway-20240716.xml holds \" \": a GSDML "
+         "file name may hold only the letters A to Z and a to z, the digits, \"_\", \".\" and "
+         "\"-\""},
+        {"", "GSDML-V2.25-Tolvex-_K\xC3\xBChler-20240716.xml",
+         "The GSDML file name GSDML-V2.25-Tolvex-_K\xC3\xBChler-20240716.xml holds \"\xC3\xBC\": "
+         "a GSDML file name may hold only the letters A to Z and a to z, the digits, \"_\", \".\" "
+         "and \"-\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.elements + " " + c.name);
+        test::TempDir dir;
+        write_pargen(dir.path(), c.elements);
+        bool asked = false;
+        const auto r = core::generators::Generate_Gsdml(dir.path(), c.name, texts,
+                                                        {[&] {
+                                                             asked = true;
+                                                             return (dir / "x.xml").string();
+                                                         },
+                                                         nullptr});
+        if (c.message.empty()) {
+            EXPECT_EQ(r.status, GenResult::Status::Written) << r.message;
+            continue;
+        }
+        EXPECT_EQ(r.status, GenResult::Status::Refused);
+        EXPECT_EQ(r.message, c.message);
+        EXPECT_FALSE(asked);
+        EXPECT_FALSE(fs::exists(dir / c.name));
+    }
+}
+
+// The schema version in the file name is the one the file declares and points its schema at.
+TEST(Gsdml, OneSchemaVersionInTheNameAndTheFile) {
+    const auto name = core::generators::Gsdml_File_Name("", {2024, 7, 16, 0, 0, 0});
+    ASSERT_TRUE(name.starts_with("GSDML-V"));
+    const auto version = name.substr(7, name.find('-', 7) - 7);
+    EXPECT_EQ(version, "2.25");
+    const auto lines = core::generators::Gsdml_Lines({});
+    EXPECT_NE(lines[2].find("GSDML-DeviceProfile-v" + version + ".xsd\""), std::string::npos)
+        << lines[2];
+    EXPECT_NE(lines[25].find("RequiredSchemaVersion=\"V" + version + "\""), std::string::npos);
 }
 
 TEST(Gsdml, MarkupInTheNameOfStationIsEscaped) {

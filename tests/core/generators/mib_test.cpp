@@ -40,13 +40,13 @@ identity MODULE-IDENTITY
 	"First draft"
     ::= { tolvex 2 }
 tolvex          OBJECT IDENTIFIER ::= { enterprises 58031 }
-gateway OBJECT IDENTIFIER::= { tolvex 1 }
-application OBJECT IDENTIFIER::= { gateway 1 }
-data OBJECT IDENTIFIER::= { application 1 }
+gateway OBJECT IDENTIFIER ::= { tolvex 1 }
+application OBJECT IDENTIFIER ::= { gateway 1 }
+data OBJECT IDENTIFIER ::= { application 1 }
 hellostring OBJECT-TYPE SYNTAX OCTET STRING MAX-ACCESS read-only  STATUS current  DESCRIPTION "" ::= { data 1}
 countin  OBJECT-TYPE SYNTAX INTEGER       MAX-ACCESS read-only  STATUS current  DESCRIPTION "" ::= { data 2}
 countout  OBJECT-TYPE SYNTAX INTEGER       MAX-ACCESS read-write STATUS current  DESCRIPTION "" ::= { data 3}
-bufferin OBJECT IDENTIFIER::= { data 4 }
+bufferin OBJECT IDENTIFIER ::= { data 4 }
 bufferinblk1 OBJECT-TYPE SYNTAX OCTET STRING MAX-ACCESS read-only STATUS current DESCRIPTION "data block n.1" ::= { bufferin 1 }
 bufferinblk2 OBJECT-TYPE SYNTAX OCTET STRING MAX-ACCESS read-only STATUS current DESCRIPTION "data block n.2" ::= { bufferin 2 }
 bufferinblk3 OBJECT-TYPE SYNTAX OCTET STRING MAX-ACCESS read-only STATUS current DESCRIPTION "data block n.3" ::= { bufferin 3 }
@@ -55,10 +55,10 @@ bufferinblk5 OBJECT-TYPE SYNTAX OCTET STRING MAX-ACCESS read-only STATUS current
 bufferinblk6 OBJECT-TYPE SYNTAX OCTET STRING MAX-ACCESS read-only STATUS current DESCRIPTION "data block n.6" ::= { bufferin 6 }
 bufferinblk7 OBJECT-TYPE SYNTAX OCTET STRING MAX-ACCESS read-only STATUS current DESCRIPTION "data block n.7" ::= { bufferin 7 }
 bufferinblk8 OBJECT-TYPE SYNTAX OCTET STRING MAX-ACCESS read-only STATUS current DESCRIPTION "data block n.8" ::= { bufferin 8 }
- bufferinval OBJECT IDENTIFIER::= { bufferin 9 }
+ bufferinval OBJECT IDENTIFIER ::= { bufferin 9 }
 )mib";
 constexpr std::string_view kBufferOut = R"mib(
-bufferout OBJECT IDENTIFIER::= { data 5 }
+bufferout OBJECT IDENTIFIER ::= { data 5 }
 bufferoutblk1 OBJECT-TYPE SYNTAX OCTET STRING MAX-ACCESS read-write STATUS current DESCRIPTION "data block n.1" ::= { bufferout 1 }
 bufferoutblk2 OBJECT-TYPE SYNTAX OCTET STRING MAX-ACCESS read-write STATUS current DESCRIPTION "data block n.2" ::= { bufferout 2 }
 bufferoutblk3 OBJECT-TYPE SYNTAX OCTET STRING MAX-ACCESS read-write STATUS current DESCRIPTION "data block n.3" ::= { bufferout 3 }
@@ -67,11 +67,11 @@ bufferoutblk5 OBJECT-TYPE SYNTAX OCTET STRING MAX-ACCESS read-write STATUS curre
 bufferoutblk6 OBJECT-TYPE SYNTAX OCTET STRING MAX-ACCESS read-write STATUS current DESCRIPTION "data block n.6" ::= { bufferout 6 }
 bufferoutblk7 OBJECT-TYPE SYNTAX OCTET STRING MAX-ACCESS read-write STATUS current DESCRIPTION "data block n.7" ::= { bufferout 7 }
 bufferoutblk8 OBJECT-TYPE SYNTAX OCTET STRING MAX-ACCESS read-write STATUS current DESCRIPTION "data block n.8" ::= { bufferout 8 }
- bufferoutval OBJECT IDENTIFIER::= { bufferout 9 }
+ bufferoutval OBJECT IDENTIFIER ::= { bufferout 9 }
 )mib";
 constexpr std::string_view kTraps = R"mib(
-traps OBJECT IDENTIFIER::= { application 2 }
- trapsval OBJECT IDENTIFIER::= { traps 1 }
+traps OBJECT IDENTIFIER ::= { application 2 }
+ trapsval OBJECT IDENTIFIER ::= { traps 1 }
 )mib";
 
 // For the read rules "temp1" (INT), a disabled one, one without description and "level", and the
@@ -169,6 +169,51 @@ TEST(Mib, ListsBeyondWhatTheModuleDescribesAreRefused) {
         EXPECT_EQ(g.status, GenResult::Status::Refused);
         EXPECT_EQ(g.message, c.error);
         EXPECT_FALSE(fs::exists(dir / "out.mib"));
+    }
+}
+
+// A description becomes a descriptor: one the agent editor refuses is refused with the editor's
+// message for its rule, and one object name twice (among the rules or with the module's own
+// objects) is refused naming both; MIB compilers would refuse or drop the whole module.
+TEST(Mib, DescriptionsThatAreNotOneDescriptorEachAreRefused) {
+    const auto t = texts();
+    const std::string read_message = t[6260] + "2" + t[6277];
+    const std::string write_message = t[6260] + "1" + t[6279];
+    struct Case {
+        std::string read, write, error;
+    };
+    const Case cases[] = {
+        {"Temp1", "", "SNMP_Trap.xml: " + read_message},
+        {"temp 1", "", "SNMP_Trap.xml: " + read_message},
+        {"temp_1", "", "SNMP_Trap.xml: " + read_message},
+        {"1temp", "", "SNMP_Trap.xml: " + read_message},
+        {"temp\xC3\xBC", "", "SNMP_Trap.xml: " + read_message},
+        {"temp1", "a-b", "SNMP_Trap.xml: " + write_message},
+        {"temp1", "temp1",
+         "SNMP_Trap.xml: SNMP_Trap_Write row 1: the object name temp1 is already that of "
+         "SNMP_Trap_Read row 2"},
+        {"countin", "",
+         "SNMP_Trap.xml: SNMP_Trap_Read row 2: the object name countin is already one of the "
+         "module's own objects"},
+        {"temp1", "bufferoutval2", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.read + " / " + c.write);
+        test::TempDir dir;
+        test::Write_File(dir / "SNMP_Trap.xml",
+                         "<SNMP_Trap><SNMP_Trap_Read><row Enable=\"N\" Description=\"Off\"/>"
+                         "<row Enable=\"Y\" Description=\"" +
+                             c.read +
+                             "\"/></SNMP_Trap_Read><SNMP_Trap_Write>"
+                             "<row Enable=\"Y\" Description=\"" +
+                             c.write + "\"/></SNMP_Trap_Write></SNMP_Trap>");
+        EXPECT_EQ(core::generators::Read_Mib_Inputs(dir.path(), t).error, c.error);
+        const auto g = core::generators::Generate_Mib(
+            dir.path(), t, {[&] { return (dir / "out.mib").string(); }, nullptr});
+        EXPECT_EQ(g.status,
+                  c.error.empty() ? GenResult::Status::Written : GenResult::Status::Refused);
+        EXPECT_EQ(g.message, c.error);
+        EXPECT_EQ(fs::exists(dir / "out.mib"), c.error.empty());
     }
 }
 

@@ -93,6 +93,41 @@ TEST(BACnetSlave, ObjectLimit) {
     EXPECT_FALSE(Controllo_dati(set, t));
 }
 
+// Object names are the Mnemonics cut to 16 characters (32 with the description limit on); two
+// objects of the device may not share one, in either list. Empty Mnemonics are not compared.
+TEST(BACnetSlave, ObjectNamesAreUniqueAfterTheCut) {
+    const auto t = texts();
+    BACnetSlaveRules set;
+    object(set.read, 1, "Analog Value", "0", "4");
+    object(set.read, 2, "Analog Value", "4", "4");
+    object(set.write, 1, "Analog Value", "0", "4");
+    object(set.write, 2, "Analog Value", "4", "4");
+    set.read.Set_Cell(kMnemonic, 1, "boilerTemp1");
+    set.read.Set_Cell(kMnemonic, 2, "boilerTemp2");
+    EXPECT_FALSE(Controllo_dati(set, t));
+    set.read.Set_Cell(kMnemonic, 1, "boiler_temperature_in");
+    set.read.Set_Cell(kMnemonic, 2, "");
+    set.write.Set_Cell(kMnemonic, 2, "boiler_temperature_set");
+    auto failure = Controllo_dati(set, t);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->message,
+              "Error row 2!! [BACnet in Write] The object name \"boiler_temperatu\" (the Mnemonic "
+              "cut to 16 characters) is also that of [BACnet in Read] row 1: the objects of a "
+              "device need different names");
+    EXPECT_EQ(failure->grid, 1);
+    EXPECT_EQ(failure->row, 2);
+    EXPECT_EQ(failure->column, kMnemonic);
+
+    // 32 characters keep the two apart.
+    set.Desc_Lenght = true;
+    EXPECT_FALSE(Controllo_dati(set, t));
+    EXPECT_EQ(Object_Name("\xC3\xA4"
+                          "bc",
+                          2),
+              "\xC3\xA4"
+              "b");
+}
+
 TEST(BACnetSlave, WriteTypeLengthAndFile) {
     EXPECT_EQ(Write_Type_Length("Large Analog Value"), "8");
     EXPECT_EQ(Write_Type_Length("Binary Out"), "1");

@@ -152,12 +152,50 @@ TEST(SDOServerRules, ChecksWithTheirMessages) {
     EXPECT_EQ(run(1, {"24576", "0", "1", "0"}),
               "Error row 1!! [SDO in Write] Index must be between 0x2000 and 0x5FFF");
     EXPECT_EQ(run(1, {"8192", "x", "1", "0"}),
-              "Error row 1!! [SDO in Write] SubIndex must be between 0x00 and 0xFF");
+              "Error row 1!! [SDO in Write] SubIndex must be between 0x00 and 0xFE");
+    // 255 is above the highest sub-index a record may have.
+    EXPECT_EQ(run(0, {"8192", "255", "1", "0"}),
+              "Error row 1!! [SDO in Read] SubIndex must be between 0x00 and 0xFE");
+    EXPECT_EQ(run(0, {"8192", "254", "1", "0"}), "");
     EXPECT_EQ(run(0, {"8192", "0", "0", "0"}),
               "Error row 1!! [SDO in Read] N Byte must be 1 or 2 or 4");
     EXPECT_EQ(run(0, {"8192", "0", "4", "0", "1", "2", "1500"}),
               "Error row 1!! [SDO in Read] Address Byte4 must be between 0 and 1499");
     EXPECT_EQ(run(1, {"8192", "0", "2", "0", "1", "x", "x"}), "");
+}
+
+// Objects one object dictionary cannot hold: the same object twice, in one list or in both,
+// and data at sub-index 0 of an index that has other sub-indexes. Sub-index 0 alone is a plain
+// variable and passes.
+TEST(SDOServerRules, ObjectsOneDictionaryCannotHoldNameBothRows) {
+    struct Row {
+        int grid;
+        std::string index, sub;
+    };
+    struct Case {
+        std::vector<Row> rows;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{{0, "8192", "1"}, {1, "8192", "1"}},
+         "Error row 1!! [SDO in Write] Index 0x2000 SubIndex 0x01 is also in [SDO in Read] row 1: "
+         "an object can be described only once"},
+        {{{0, "8192", "10"}, {0, "8193", "1"}, {0, "8192", "10"}},
+         "Error row 3!! [SDO in Read] Index 0x2000 SubIndex 0x0A is also in [SDO in Read] row 1: "
+         "an object can be described only once"},
+        {{{0, "8192", "2"}, {1, "8192", "0"}},
+         "Error row 1!! [SDO in Write] SubIndex 0 of Index 0x2000 holds the number of its "
+         "sub-indexes: it cannot carry data while the Index has other sub-indexes"},
+        {{{0, "8192", "0"}, {1, "8193", "0"}, {1, "8194", "1"}, {1, "8194", "3"}}, ""},
+    };
+    for (const auto& c : cases) {
+        MemberRules rules(SDO_Server_Member());
+        int rows[2] = {0, 0};
+        for (const auto& r : c.rows) {
+            test::Fill(rules.Table(r.grid), ++rows[r.grid], {r.index, r.sub, "1", "0"});
+        }
+        EXPECT_EQ(test::Message(Check_SDO_Server(rules, test::Texts())), c.message);
+    }
 }
 
 TEST(SDOServerRules, KeyIsTheIndexAndEveryAttributeIsWritten) {
