@@ -39,6 +39,18 @@ std::string meter(int primary, const std::string& id) {
 }
 
 template <class T = QWidget>
+T* find(QWidget* parent, const char* name);
+
+// Types a dotted address into the scan window's four address fields.
+void type_address(QWidget* scan, const char* address) {
+    const auto parts = QString::fromLatin1(address).split(QLatin1Char('.'));
+    const char* names[] = {"E_IP1", "E_IP2", "E_IP3", "E_IP4"};
+    for (int k = 0; k < 4; ++k) {
+        find<QLineEdit>(scan, names[k])->setText(parts.value(k));
+    }
+}
+
+template <class T>
 T* find(QWidget* parent, const char* name) {
     return parent->findChild<T*>(QString::fromLatin1(name));
 }
@@ -106,11 +118,7 @@ private slots:
         QTimer::singleShot(0, [&] {
             auto* w = QApplication::activeModalWidget();
             QVERIFY(w == scan);
-            const char* ip[] = {"127", "0", "14", "1"};
-            const char* names[] = {"E_IP1", "E_IP2", "E_IP3", "E_IP4"};
-            for (int k = 0; k < 4; ++k) {
-                find<QLineEdit>(w, names[k])->setText(QString::fromLatin1(ip[k]));
-            }
+            type_address(w, "127.0.14.1");
             find<QCheckBox>(w, "CB_Remote")->setChecked(true);
             find<QPushButton>(w, "Btn_Start_Scan")->click();
             repeat_until(
@@ -275,11 +283,7 @@ private slots:
         bool saved = false;
         QTimer::singleShot(0, [&] {
             find<QComboBox>(scan, "CB_Scan_Method")->setCurrentIndex(1);
-            const char* ip[] = {"127", "0", "14", "2"};
-            const char* names[] = {"E_IP1", "E_IP2", "E_IP3", "E_IP4"};
-            for (int k = 0; k < 4; ++k) {
-                find<QLineEdit>(scan, names[k])->setText(QString::fromLatin1(ip[k]));
-            }
+            type_address(scan, "127.0.14.2");
             find<QLineEdit>(scan, "E_Port")->setText(QStringLiteral("47130"));
             find<QCheckBox>(scan, "CB_Remote")->setChecked(true);
             find<QPushButton>(scan, "Btn_Start_Scan")->click();
@@ -347,11 +351,7 @@ private slots:
         bool timed_out = false;
         QStringList lines;
         QTimer::singleShot(0, [&] {
-            const char* ip[] = {"127", "0", "14", "3"};
-            const char* names[] = {"E_IP1", "E_IP2", "E_IP3", "E_IP4"};
-            for (int k = 0; k < 4; ++k) {
-                find<QLineEdit>(scan, names[k])->setText(QString::fromLatin1(ip[k]));
-            }
+            type_address(scan, "127.0.14.3");
             // The converter answers "NO_SLAVE" at once; the long waits only guard its commands.
             find<QCheckBox>(scan, "CB_Remote")->setChecked(true);
             find<QPushButton>(scan, "Btn_Start_Scan")->click();
@@ -397,11 +397,7 @@ private slots:
         QString slaves;
         int meters = -1;
         QTimer::singleShot(0, [&] {
-            const char* ip[] = {"127", "0", "14", "4"};
-            const char* names[] = {"E_IP1", "E_IP2", "E_IP3", "E_IP4"};
-            for (int k = 0; k < 4; ++k) {
-                find<QLineEdit>(scan, names[k])->setText(QString::fromLatin1(ip[k]));
-            }
+            type_address(scan, "127.0.14.4");
             find<QCheckBox>(scan, "CB_Remote")->setChecked(true);
             find<QPushButton>(scan, "Btn_Start_Scan")->click();
             repeat_until(

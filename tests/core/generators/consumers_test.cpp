@@ -79,14 +79,24 @@ fs::path mib_base() {
     return {};
 }
 
-TEST(Consumers, SmilintLoadsTheMibWithoutErrors) {
-    if (!have_tool("smilint")) {
-        GTEST_SKIP() << "smilint (Debian package smitools) is not installed";
+// Why a MIB consumer cannot run here (empty: it can, and `base` holds the base modules' folder).
+std::string mib_consumer_missing(const std::string& tool, const std::string& package,
+                                 fs::path& base) {
+    if (!have_tool(tool)) {
+        return tool + " (Debian package " + package + ") is not installed";
     }
-    const auto base = mib_base();
+    base = mib_base();
     if (base.empty()) {
-        GTEST_SKIP() << "the SMIv2 base modules SNMPv2-SMI and SNMPv2-TC are not in " << SAMPLES_DIR
-                     << "/mib-base nor in $SMIPATH";
+        return "the SMIv2 base modules SNMPv2-SMI and SNMPv2-TC are not in " +
+               std::string(SAMPLES_DIR) + "/mib-base nor in $SMIPATH";
+    }
+    return {};
+}
+
+TEST(Consumers, SmilintLoadsTheMibWithoutErrors) {
+    fs::path base;
+    if (const auto why = mib_consumer_missing("smilint", "smitools", base); !why.empty()) {
+        GTEST_SKIP() << why;
     }
     gen::MibInputs in;
     in.read = {{"temp1", true}, {"", false}, {"level", false}};
@@ -105,13 +115,9 @@ TEST(Consumers, SmilintLoadsTheMibWithoutErrors) {
 // Rules that pass the agent editor's check describe a module that smilint accepts: the
 // descriptions become object names, so the editor's character rules are what keeps them legal.
 TEST(Consumers, AgentRulesThatPassTheCheckGiveALoadableMib) {
-    if (!have_tool("smilint")) {
-        GTEST_SKIP() << "smilint (Debian package smitools) is not installed";
-    }
-    const auto base = mib_base();
-    if (base.empty()) {
-        GTEST_SKIP() << "the SMIv2 base modules are not in " << SAMPLES_DIR
-                     << "/mib-base nor in $SMIPATH";
+    fs::path base;
+    if (const auto why = mib_consumer_missing("smilint", "smitools", base); !why.empty()) {
+        GTEST_SKIP() << why;
     }
     namespace snmp = core::rules::snmp;
     core::lang::TextTable texts;
@@ -352,13 +358,9 @@ void expect_resolved(const std::map<std::string, std::string>& expected,
 }
 
 TEST(Consumers, SmilintReportsNothingUpToLevelThree) {
-    if (!have_tool("smilint")) {
-        GTEST_SKIP() << "smilint (Debian package smitools) is not installed";
-    }
-    const auto base = mib_base();
-    if (base.empty()) {
-        GTEST_SKIP() << "the SMIv2 base modules are not in " << SAMPLES_DIR
-                     << "/mib-base nor in $SMIPATH";
+    fs::path base;
+    if (const auto why = mib_consumer_missing("smilint", "smitools", base); !why.empty()) {
+        GTEST_SKIP() << why;
     }
     for (const auto& inputs : mib_projects()) {
         test::TempDir dir;
@@ -371,13 +373,9 @@ TEST(Consumers, SmilintReportsNothingUpToLevelThree) {
 }
 
 TEST(Consumers, SnmptranslateResolvesEveryObject) {
-    if (!have_tool("snmptranslate")) {
-        GTEST_SKIP() << "snmptranslate (Debian package snmp) is not installed";
-    }
-    const auto base = mib_base();
-    if (base.empty()) {
-        GTEST_SKIP() << "the SMIv2 base modules are not in " << SAMPLES_DIR
-                     << "/mib-base nor in $SMIPATH";
+    fs::path base;
+    if (const auto why = mib_consumer_missing("snmptranslate", "snmp", base); !why.empty()) {
+        GTEST_SKIP() << why;
     }
     for (const auto& inputs : mib_projects()) {
         test::TempDir dir;
@@ -396,13 +394,9 @@ TEST(Consumers, SnmptranslateResolvesEveryObject) {
 }
 
 TEST(Consumers, MibdumpCompilesTheModule) {
-    if (!have_tool("mibdump")) {
-        GTEST_SKIP() << "mibdump (Debian package python3-pysmi) is not installed";
-    }
-    const auto base = mib_base();
-    if (base.empty()) {
-        GTEST_SKIP() << "the SMIv2 base modules are not in " << SAMPLES_DIR
-                     << "/mib-base nor in $SMIPATH";
+    fs::path base;
+    if (const auto why = mib_consumer_missing("mibdump", "python3-pysmi", base); !why.empty()) {
+        GTEST_SKIP() << why;
     }
     for (const auto& inputs : mib_projects()) {
         test::TempDir dir;
