@@ -91,49 +91,57 @@ class TestAllWindows : public QObject {
     Q_OBJECT
 
 private slots:
+    // Every visible caption has a text, and none shows the accelerator escape "&&" as it is.
     void everyVisibleCaptionHasAText() {
-        const QStringList faults = over_every_window(
-            [](const char* language, std::string_view name, QWidget* window, QStringList& out) {
-                // A borderless window has no title bar to show a title in.
-                if (!window->windowFlags().testFlag(Qt::FramelessWindowHint) &&
-                    blank(window->windowTitle())) {
-                    out << where(language, name, window) + QStringLiteral(": no title");
+        const QStringList faults = over_every_window([](const char* language, std::string_view name,
+                                                        QWidget* window, QStringList& out) {
+            // A borderless window has no title bar to show a title in.
+            if (!window->windowFlags().testFlag(Qt::FramelessWindowHint) &&
+                blank(window->windowTitle())) {
+                out << where(language, name, window) + QStringLiteral(": no title");
+            }
+            if (window->windowTitle().contains(QStringLiteral("&&"))) {
+                out << where(language, name, window) + QStringLiteral(": \"&&\" in the title");
+            }
+            for (auto* w : window->findChildren<QWidget*>()) {
+                if (!visible_in(w, window)) {
+                    continue;
                 }
-                for (auto* w : window->findChildren<QWidget*>()) {
-                    if (!visible_in(w, window)) {
+                const QString at = where(language, name, w);
+                if (auto* label = qobject_cast<QLabel*>(w)) {
+                    if (label->pixmap().isNull() && blank(label->text())) {
+                        out << at + QStringLiteral(": empty label");
+                    }
+                    // Only a label with a buddy draws "&&" as one ampersand.
+                    if (label->buddy() == nullptr && label->text().contains(QStringLiteral("&&"))) {
+                        out << at + QStringLiteral(": \"&&\" shown as it is");
+                    }
+                } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+                    if (button->icon().isNull() && blank(button->text()) &&
+                        qobject_cast<QTabBar*>(button->parentWidget()) == nullptr) {
+                        out << at + QStringLiteral(": button without caption");
+                    }
+                } else if (auto* tabs = qobject_cast<QTabBar*>(w)) {
+                    for (int i = 0; i < tabs->count(); ++i) {
+                        if (tabs->isTabVisible(i) && blank(tabs->tabText(i))) {
+                            out << at + QStringLiteral(": tab %1 without text").arg(i);
+                        }
+                    }
+                } else if (auto* header = qobject_cast<QHeaderView*>(w)) {
+                    if (header->orientation() != Qt::Horizontal || header->model() == nullptr) {
                         continue;
                     }
-                    const QString at = where(language, name, w);
-                    if (auto* label = qobject_cast<QLabel*>(w)) {
-                        if (label->pixmap().isNull() && blank(label->text())) {
-                            out << at + QStringLiteral(": empty label");
-                        }
-                    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-                        if (button->icon().isNull() && blank(button->text()) &&
-                            qobject_cast<QTabBar*>(button->parentWidget()) == nullptr) {
-                            out << at + QStringLiteral(": button without caption");
-                        }
-                    } else if (auto* tabs = qobject_cast<QTabBar*>(w)) {
-                        for (int i = 0; i < tabs->count(); ++i) {
-                            if (tabs->isTabVisible(i) && blank(tabs->tabText(i))) {
-                                out << at + QStringLiteral(": tab %1 without text").arg(i);
-                            }
-                        }
-                    } else if (auto* header = qobject_cast<QHeaderView*>(w)) {
-                        if (header->orientation() != Qt::Horizontal || header->model() == nullptr) {
-                            continue;
-                        }
-                        for (int i = 0; i < header->count(); ++i) {
-                            if (!header->isSectionHidden(i) &&
-                                blank(header->model()
-                                          ->headerData(i, Qt::Horizontal, Qt::DisplayRole)
-                                          .toString())) {
-                                out << at + QStringLiteral(": column %1 without header").arg(i);
-                            }
+                    for (int i = 0; i < header->count(); ++i) {
+                        if (!header->isSectionHidden(i) &&
+                            blank(header->model()
+                                      ->headerData(i, Qt::Horizontal, Qt::DisplayRole)
+                                      .toString())) {
+                            out << at + QStringLiteral(": column %1 without header").arg(i);
                         }
                     }
                 }
-            });
+            }
+        });
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 

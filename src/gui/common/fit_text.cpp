@@ -31,6 +31,10 @@ QString shown(const QWidget* control, const QString& text) {
 
 }  // namespace
 
+QString Without_Accelerators(QString caption) {
+    return caption.replace(QStringLiteral("&&"), QStringLiteral("&"));
+}
+
 int Text_Width(const QWidget* control, const QString& text) {
     return control->fontMetrics().horizontalAdvance(shown(control, text));
 }

@@ -15,6 +15,11 @@ int Text_Room(const QWidget* control);
 // one ampersand, a single "&" marks the accelerator).
 int Text_Width(const QWidget* control, const QString& text);
 
+// A caption written for a control that draws "&" as an accelerator mark ("Scan && Decode"),
+// for a place that draws every character as it is (a title bar, a label without a buddy):
+// "&&" becomes the one ampersand the user is meant to see.
+QString Without_Accelerators(QString caption);
+
 // Shows `text` in a label, check box or push button whose width is fixed: when it is wider
 // than the room, it is cut with an ellipsis and the whole text becomes the tooltip, ahead of
 // `hint`; otherwise the tooltip is `hint`.

@@ -21,6 +21,7 @@
 
 #include "app/parsers.h"
 #include "app/profile.h"
+#include "common/fit_text.h"
 #include "common/number.h"
 #include "common/window_style.h"
 #include "common/xml.h"
@@ -307,10 +308,10 @@ void TFScanDecode::Use_Scan_Clock(double speed) {
 
 void TFScanDecode::Set_Lang() {
     const auto t = [this](int n) { return ctx_.Text(n); };
-    setWindowTitle(t(2100));
+    setWindowTitle(Without_Accelerators(t(2100)));
     title_.L_SW_Code->setText(QString::fromUtf8(
         core::app::kSoftwareCode.data(), static_cast<qsizetype>(core::app::kSoftwareCode.size())));
-    title_.L_SW_Desc->setText(t(2101));
+    title_.L_SW_Desc->setText(Without_Accelerators(t(2101)));
     L_Scan_Method_->setText(t(2102));
     L_Scan_By_->setText(t(2103));
     L_Hardware_->setText(t(2104));
