@@ -178,21 +178,26 @@ private slots:
     }
 
     // The white title panel runs across the whole window, also where the window's layout
-    // made it wider than the width it was designed with.
+    // made it wider than the width it was designed with, and shows the software code.
     void titlePanelSpansTheWindow() {
-        const QStringList faults = over_every_window(
-            [](const char* language, std::string_view name, QWidget* window, QStringList& out) {
-                for (auto* panel : window->findChildren<QWidget*>(QStringLiteral("P_Title"))) {
-                    if (panel->window() == window && visible_in(panel, window) &&
-                        panel->parentWidget()->mapTo(window, panel->geometry().topRight()).x() <
-                            window->width() - 1) {
-                        out << where(language, name, panel) +
-                                   QStringLiteral(": %1 pixels wide in a window of %2")
-                                       .arg(panel->width())
-                                       .arg(window->width());
-                    }
+        const QStringList faults = over_every_window([](const char* language, std::string_view name,
+                                                        QWidget* window, QStringList& out) {
+            for (auto* code : window->findChildren<QLabel*>(QStringLiteral("L_SW_Code"))) {
+                if (code->window() == window && code->text() != QStringLiteral("SWX9M31")) {
+                    out << where(language, name, code) + QStringLiteral(": shows ") + code->text();
                 }
-            });
+            }
+            for (auto* panel : window->findChildren<QWidget*>(QStringLiteral("P_Title"))) {
+                if (panel->window() == window && visible_in(panel, window) &&
+                    panel->parentWidget()->mapTo(window, panel->geometry().topRight()).x() <
+                        window->width() - 1) {
+                    out << where(language, name, panel) +
+                               QStringLiteral(": %1 pixels wide in a window of %2")
+                                   .arg(panel->width())
+                                   .arg(window->width());
+                }
+            }
+        });
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 

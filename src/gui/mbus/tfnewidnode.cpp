@@ -9,6 +9,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "app/profile.h"
 #include "common/window_style.h"
 #include "mbus/sibling.h"
 
@@ -83,8 +84,8 @@ TFNewIDNode::TFNewIDNode(AppContext& ctx, QWidget* parent) : QDialog(parent), ct
 }
 
 void TFNewIDNode::Set_Lang() {
-    // This dialog shows its own caption where the other windows show the software code.
-    title_.L_SW_Code->setText(ctx_.Text(form_type_ == 2 ? 2001 : 2000));
+    title_.L_SW_Code->setText(QString::fromUtf8(
+        core::app::kSoftwareCode.data(), static_cast<qsizetype>(core::app::kSoftwareCode.size())));
     title_.L_SW_Code->adjustSize();
     setWindowTitle(ctx_.Text(form_type_ == 2 ? 2001 : 2000));
     title_.L_SW_Desc->setText(ctx_.Text(form_type_ == 2 ? 2003 : 2002));
