@@ -126,7 +126,21 @@ int Import_Ede(std::span<const std::string_view> args, Io io) {
         chosen += v.import && (v.read || v.write) ? 1 : 0;
     }
     if (chosen == 0) {
-        io.err << "import-ede: no object of " << o.ede.string() << " was chosen\n";
+        // Objects named with --write that only lack the commandable flag: say so, so the user
+        // is not sent looking for a typing mistake in TYPE:INSTANCE.
+        std::string not_writable;
+        for (const auto& v : ede.vars) {
+            if (o.write_only && v.import && !o.objects.empty()) {
+                not_writable += (not_writable.empty() ? "" : ", ") + std::to_string(v.object_type) +
+                                ":" + std::to_string(v.object_instance);
+            }
+        }
+        if (!not_writable.empty()) {
+            io.err << "import-ede: " << not_writable << " of " << o.ede.string()
+                   << " cannot be written: the EDE file does not list it as commandable\n";
+        } else {
+            io.err << "import-ede: no object of " << o.ede.string() << " was chosen\n";
+        }
         return kExitFailed;
     }
     bacnet::BACnetAccessRules set;

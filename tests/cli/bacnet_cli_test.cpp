@@ -76,6 +76,13 @@ TEST(CliImportEde, RefusesWithoutTouchingTheFile) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Error!! Not enough free rows for the objects to import\n");
     EXPECT_EQ(test::Read_File(dir / bacnet::kMasterFile), full);
+    // AI1 (0:1) is not commandable: writing it is refused with that reason.
+    r = test::Run_Cli("import-ede " + project + " " + quoted(dir / "device.csv") +
+                      " --device 10.0.0.1 --write --object 0:1");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("0:1 of "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("cannot be written"), std::string::npos) << r.err;
+    EXPECT_EQ(test::Read_File(dir / bacnet::kMasterFile), full);
     EXPECT_EQ(test::Run_Cli("import-ede " + project).status, 2);
     EXPECT_EQ(test::Run_Cli("import-ede --help").status, 0);
 }
