@@ -124,6 +124,27 @@ private slots:
                  QStringLiteral("1.3.6.1.2.1.1.5.0"));
     }
 
+    // The pass phrases show as bullets; the cell editor shows them while they are typed, and
+    // the file holds them as typed.
+    void managerPassPhrasesAreMasked() {
+        Fixture f;
+        f.manager->show();
+        auto* grid = f.manager->Grid(0);
+        f.set(grid, snmp::kMgAuthPass, 1, QStringLiteral("secret1"));
+        f.set(grid, snmp::kMgPrivPass, 1, QStringLiteral("pw"));
+        QCOMPARE(f.cell(grid, snmp::kMgAuthPass, 1), QString(7, QChar(0x25CF)));
+        QCOMPARE(f.cell(grid, snmp::kMgPrivPass, 1), QString(2, QChar(0x25CF)));
+        const QModelIndex index = grid->model()->index(0, snmp::kMgAuthPass);
+        QCOMPARE(index.data(Qt::EditRole).toString(), QStringLiteral("secret1"));
+        grid->setCurrentIndex(index);
+        grid->edit(index);
+        auto* editor = grid->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QCOMPARE(editor->echoMode(), QLineEdit::PasswordEchoOnEdit);
+        QCOMPARE(editor->text(), QStringLiteral("secret1"));
+        QCOMPARE(f.cell(grid, snmp::kMgUser, 1), QString());  // other cells as they are
+    }
+
     void serverTypeSetsLengthAndDeleteNamesTheRow() {
         Fixture f;
         f.server->show();

@@ -409,6 +409,7 @@ GridSchema server_grid() {
     for (int c = kSgEnable; c <= kSgMnemonic; ++c) {
         g.columns.push_back(column(5426 + c, 5436 + c, Text, widths[c - 1]));
     }
+    g.columns[kSgPassword].secret = true;
     return g;
 }
 

@@ -95,6 +95,7 @@ std::optional<ClientFailure> Controllo_Dati(const std::vector<TOPC_UA_Server>& s
 inline constexpr int kSgN = 0;
 inline constexpr int kSgEnable = 1;
 inline constexpr int kSgAddress = 2;
+inline constexpr int kSgPassword = 5;
 inline constexpr int kSgMnemonic = 10;
 
 // Variable grid columns; the read grid has Var/Array, Start and Length where the write grid

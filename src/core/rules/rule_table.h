@@ -64,6 +64,9 @@ struct ColumnSchema {
     // The file must carry the attribute in every row: a row without it loads with the
     // `missing` value and the load reports it.
     bool mandatory = false;
+    // A password or key: the grid shows it masked, and shows its characters only while the
+    // cell is edited.
+    bool secret = false;
 };
 
 // One column of a member's grid, from the fields its declaration tables give.

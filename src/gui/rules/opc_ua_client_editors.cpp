@@ -98,6 +98,8 @@ TFOPC_UA_Add_Server::TFOPC_UA_Add_Server(AppContext& ctx, QWidget* parent)
     CB_Auth = combo("CB_Auth", OpcUaTable::UserIdentity, 3);
     E_User = edit("E_User");
     E_Pass = edit("E_Pass");
+    // Readable while it is typed, masked once the field is left.
+    E_Pass->setEchoMode(QLineEdit::PasswordEchoOnEdit);
     RE_Certificate = rich("RE_Certificate");
     RE_Priv_Key = rich("RE_Priv_Key");
     CB_Sec_Type = combo("CB_Sec_Type", OpcUaTable::MessageSecurityMode, 3);

@@ -47,6 +47,11 @@ QVariant RuleTableModel::data(const QModelIndex& index, int role) const {
     const bool check = column(c).kind == CellKind::CheckBox;
     switch (role) {
         case Qt::DisplayRole:
+            if (column(c).secret) {
+                // As many bullets as characters, as a password field shows them.
+                return QString(qs(table_.Cell(c, r)).size(), QChar(0x25CF));
+            }
+            [[fallthrough]];
         case Qt::EditRole:
             return check ? QVariant() : QVariant(qs(table_.Cell(c, r)));
         case Qt::CheckStateRole:
@@ -154,6 +159,10 @@ QWidget* RuleGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
     if (auto* line = qobject_cast<QLineEdit*>(editor); line != nullptr && column.max_length > 0) {
         line->setMaxLength(column.max_length);
+    }
+    if (auto* line = qobject_cast<QLineEdit*>(editor); line != nullptr && column.secret) {
+        // What is typed can be read while typing; it is masked again once the cell is left.
+        line->setEchoMode(QLineEdit::PasswordEchoOnEdit);
     }
     return editor;
 }
