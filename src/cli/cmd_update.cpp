@@ -29,7 +29,7 @@
 #include "common/project_file.h"
 #include "device/fleet.h"
 #include "device/headless_update.h"
-#include "device/input_file.h"
+#include "common/input_file.h"
 #include "device/update_job.h"
 #include "device/update_lock.h"
 
@@ -327,7 +327,7 @@ int Provision(std::span<const std::string_view> args, Io io) {
     if (const auto refusal = core::device::Fleet_Project_Refusal(o.project, texts)) {
         return fail(*refusal);
     }
-    const auto csv = core::device::Read_Input_File(devices_file, kMaxLogSize);
+    const auto csv = core::Read_Input_File(devices_file, kMaxLogSize);
     if (!csv.error.empty()) {
         return fail(
             core::Fill_Texts(texts[core::device::kTextFileUnusable], {devices_file, csv.error}));
@@ -349,7 +349,7 @@ int Provision(std::span<const std::string_view> args, Io io) {
     if (!log_file.empty()) {
         std::error_code ec;
         if (std::filesystem::exists(log_file, ec)) {
-            const auto earlier = core::device::Read_Input_File(log_file, kMaxLogSize);
+            const auto earlier = core::Read_Input_File(log_file, kMaxLogSize);
             if (!earlier.error.empty()) {
                 return fail(core::Fill_Texts(texts[core::device::kTextFileUnusable],
                                              {log_file, earlier.error}));

@@ -1,14 +1,14 @@
 #include "common/project_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <utility>
+
+#include "common/input_file.h"
 
 namespace core {
 
@@ -69,23 +69,6 @@ std::size_t line_of(std::string_view text, std::ptrdiff_t offset) {
     return 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + end, '\n'));
 }
 
-// Closes the descriptor however the read ends.
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 }  // namespace
 
 void FileReport::Leave_Out(std::string list, int count, int kept) {
@@ -107,45 +90,25 @@ std::string_view Project_File_Root(std::string_view file_name) {
 FileReport Read_Xml_File(const std::filesystem::path& file, std::string_view root,
                          pugi::xml_document& doc) {
     doc.reset();
-    struct stat st {};
-    if (::stat(file.c_str(), &st) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) {
+    // Whatever a project file may hold fits; the reader still never waits on a FIFO.
+    const auto in = Read_Input_File(file, std::numeric_limits<std::uint64_t>::max() - 1);
+    using Status = Input_File::Status;
+    switch (in.status) {
+        case Status::Missing:
             return {};
-        }
-        return damaged(Damage::Unreadable, std::strerror(errno));
-    }
-    if (!S_ISREG(st.st_mode)) {
-        return damaged(Damage::NotRegular, {});
-    }
-    // Non-blocking, so that a FIFO put there between the look and the open cannot hang the
-    // program; what was opened is looked at again.
-    Fd fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (fd.get() < 0) {
-        return damaged(Damage::Unreadable, std::strerror(errno));
-    }
-    if (::fstat(fd.get(), &st) != 0) {
-        return damaged(Damage::Unreadable, std::strerror(errno));
-    }
-    if (!S_ISREG(st.st_mode)) {
-        return damaged(Damage::NotRegular, {});
-    }
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return damaged(Damage::Unreadable, std::strerror(errno));
-        }
-        if (n == 0) {
+        case Status::NotRegular:
+            return damaged(Damage::NotRegular, {});
+        case Status::Unreadable:
+        case Status::TooLarge:
+            return damaged(Damage::Unreadable, in.system_error != 0
+                                                   ? std::string(std::strerror(in.system_error))
+                                                   : in.error);
+        case Status::Read:
             break;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(n));
     }
-    return Read_Xml_Text(bytes, root, doc);
+    return Read_Xml_Text(
+        std::string_view(reinterpret_cast<const char*>(in.bytes.data()), in.bytes.size()), root,
+        doc);
 }
 
 FileReport Read_Xml_Text(std::string_view text, std::string_view root, pugi::xml_document& doc) {

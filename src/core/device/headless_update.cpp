@@ -7,7 +7,7 @@
 #include "common/project_file.h"
 #include "device/device_image.h"
 #include "device/image_pair.h"
-#include "device/input_file.h"
+#include "common/input_file.h"
 #include "device/udp_transport.h"
 #include "device/update_file.h"
 #include "device/update_job.h"

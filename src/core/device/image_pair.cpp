@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "device/input_file.h"
+#include "common/input_file.h"
 
 namespace core::device {
 

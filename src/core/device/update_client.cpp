@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "device/image_pair.h"
-#include "device/input_file.h"
+#include "common/input_file.h"
 
 namespace core::device {
 

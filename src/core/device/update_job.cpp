@@ -8,7 +8,7 @@
 
 #include "common/number.h"
 #include "common/xml.h"
-#include "device/input_file.h"
+#include "common/input_file.h"
 
 namespace core::device {
 

@@ -1,4 +1,4 @@
-#include "device/input_file.h"
+#include "common/input_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace core::device {
+namespace core {
 
 namespace {
 
@@ -30,9 +30,17 @@ std::string kind_of(mode_t mode) {
 }  // namespace
 
 Input_File Read_Input_File(const std::filesystem::path& file, std::uint64_t limit) {
-    const auto fail = [](std::string why) { return Input_File{{}, std::move(why)}; };
+    using Status = Input_File::Status;
+    const auto fail = [](std::string why, Status status = Status::TooLarge) {
+        return Input_File{{}, std::move(why), status, 0};
+    };
     const auto errno_fail = [&](const char* what) {
-        return fail(what + std::string(": ") + std::strerror(errno));
+        const int error = errno;
+        const bool missing = error == ENOENT || error == ENOTDIR;
+        return Input_File{{},
+                          what + std::string(": ") + std::strerror(error),
+                          missing ? Status::Missing : Status::Unreadable,
+                          error};
     };
     // O_NONBLOCK makes the open itself return at once whatever the name turns out to be; the
     // status of the opened file then decides, so a name swapped after a check cannot slip by.
@@ -49,7 +57,7 @@ Input_File Read_Input_File(const std::filesystem::path& file, std::uint64_t limi
         return errno_fail("cannot read the file");
     }
     if (!S_ISREG(st.st_mode)) {
-        return fail("is " + kind_of(st.st_mode) + ", not a file");
+        return fail("is " + kind_of(st.st_mode) + ", not a file", Status::NotRegular);
     }
     if (static_cast<std::uint64_t>(st.st_size) > limit) {
         return fail("holds " + std::to_string(st.st_size) + " bytes, more than the " +
@@ -86,4 +94,4 @@ Input_File Read_Input_File(const std::filesystem::path& file, std::uint64_t limi
     return in;
 }
 
-}  // namespace core::device
+}  // namespace core
