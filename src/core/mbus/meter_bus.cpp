@@ -557,16 +557,4 @@ std::vector<Network_Failure> Check_Network(const Nodi_List& nodes, const lang::T
     return lines;
 }
 
-std::string Unreadable_File_Message(const lang::TextTable& texts,
-                                    const std::filesystem::path& file) {
-    std::string text = texts[kTextFileUnreadable];
-    const auto at = text.find("%s");
-    if (at != std::string::npos) {
-        text.replace(at, 2, file.filename().string());
-    } else {
-        text += " " + file.filename().string();
-    }
-    return text;
-}
-
 }  // namespace core::mbus

@@ -178,9 +178,4 @@ struct Network_Failure {
 };
 std::vector<Network_Failure> Check_Network(const Nodi_List& nodes, const lang::TextTable& texts);
 
-// The message for a network file that could not be read: it is kept and will not be written.
-inline constexpr int kTextFileUnreadable = 1113;
-std::string Unreadable_File_Message(const lang::TextTable& texts,
-                                    const std::filesystem::path& file);
-
 }  // namespace core::mbus

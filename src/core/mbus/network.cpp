@@ -286,6 +286,7 @@ LoadNetworkResult Import_Network(const std::filesystem::path& chosen,
         LoadNetworkResult result{{}, "cannot read " + chosen.string(), true, {}};
         result.file.state = FileState::Damaged;
         result.file.damage = Damage::Unreadable;
+        result.file.detail = result.error;
         return result;
     }
     // The chosen file replaces the project's only when it can be read.

@@ -811,7 +811,7 @@ void TFMeter_Bus::Btn_ImportClick() {
     const std::filesystem::path path = chosen.toStdString();
     const auto imported = Import_Network(path, file());
     if (imported.unreadable) {
-        Error(Unreadable_File_Message(ctx_.shell.Text_Table, path) + "\n" + imported.error);
+        Error(core::Damaged_File_Message(ctx_.shell.Text_Table, path, imported.file));
         return;
     }
     Load();
